@@ -1,0 +1,101 @@
+// The accessibility area of the platform: elements of other applications, their
+// attributes and actions, and this process's accessibility permission.
+//
+// Error rule: requests that the platform answers with a result code return that
+// code (0 is success); nothing here throws or ends the process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace helper::platform {
+
+// The platform's result code of an accessibility request; 0 means success.
+using AccessibilityCode = std::int32_t;
+
+// One interface object of another application, as a backend holds it.
+class ElementObject {
+ public:
+  virtual ~ElementObject() = default;
+  // Whether both objects denote the same interface object (not the same handle).
+  virtual bool sameObject(const ElementObject& other) const = 0;
+};
+
+// A counted reference to an element: a copy retains, destruction releases.
+class Element {
+ public:
+  Element() = default;
+  explicit Element(std::shared_ptr<const ElementObject> object) : object_(std::move(object)) {}
+
+  // Whether this handle refers to an element at all.
+  explicit operator bool() const { return object_ != nullptr; }
+  // The backend's object behind the handle; null for an empty handle.
+  const ElementObject* object() const { return object_.get(); }
+  // The equality test of the platform: two handles of the same interface object are equal.
+  friend bool operator==(const Element& a, const Element& b) {
+    if (!a.object_ || !b.object_) return a.object_ == b.object_;
+    return a.object_ == b.object_ || a.object_->sameObject(*b.object_);
+  }
+
+ private:
+  std::shared_ptr<const ElementObject> object_;
+};
+
+// A value of a kind the logic does not read (a point, a range, a nested list...).
+struct OtherValue {
+  friend bool operator==(const OtherValue&, const OtherValue&) = default;
+};
+
+// One entry of a list-valued attribute. A list nested inside a list arrives as OtherValue,
+// which keeps every value one level deep whatever the target application sends.
+using AttributeItem = std::variant<std::string, double, bool, Element, OtherValue>;
+using AttributeList = std::vector<AttributeItem>;
+
+// A loosely typed attribute value. Strings are UTF-8 as the backend received them.
+using AttributeValue = std::variant<std::string, double, bool, AttributeList, Element, OtherValue>;
+
+// The answer to an attribute request: a code, and with code 0 a value or nothing.
+struct AttributeResult {
+  AccessibilityCode code = 0;
+  std::optional<AttributeValue> value;
+};
+
+// The answer to a settable test: a code and the flag (false unless the platform set it).
+struct SettableResult {
+  AccessibilityCode code = 0;
+  bool settable = false;
+};
+
+class Accessibility {
+ public:
+  virtual ~Accessibility() = default;
+
+  // Whether this process may use the accessibility API; shows nothing to the user.
+  virtual bool isProcessTrusted() = 0;
+  // The same answer; asks the platform to show its permission prompt when not yet trusted.
+  virtual bool isProcessTrustedWithPrompt() = 0;
+
+  // The element for the whole application with this process id; never fails.
+  virtual Element applicationElement(std::int32_t pid) = 0;
+  // Sets how long requests through this element wait for the target; the code it returns.
+  virtual AccessibilityCode setMessagingTimeout(const Element& element, float seconds) = 0;
+
+  // The value of a named attribute, or the failure code.
+  virtual AttributeResult attributeValue(const Element& element, const std::string& name) = 0;
+  // The element's action names as the platform gives them (expected: a list of strings).
+  virtual AttributeResult actionNames(const Element& element) = 0;
+  // Whether the named attribute can be set on the element.
+  virtual SettableResult isAttributeSettable(const Element& element, const std::string& name) = 0;
+
+  // Performs the named action; the result code.
+  virtual AccessibilityCode performAction(const Element& element, const std::string& action) = 0;
+  // Sets the named attribute to a string; the result code.
+  virtual AccessibilityCode setAttributeValue(const Element& element, const std::string& name,
+                                              const std::string& value) = 0;
+};
+
+}  // namespace helper::platform

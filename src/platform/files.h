@@ -1,0 +1,50 @@
+// The files-and-processes area of the platform: the user's temporary directory, private
+// directories, bounded file reads and child processes.
+//
+// Error rule: every failure is an answer (false, a status, nothing); nothing here throws,
+// writes to the helper's standard streams or ends the process.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace helper::platform {
+
+// How a bounded read ended.
+enum class ReadStatus { ok, tooLarge, failed };
+
+// The result of a bounded read: the bytes when the status is ok.
+struct FileContents {
+  ReadStatus status = ReadStatus::failed;
+  std::string bytes;
+};
+
+// How a child process ended: whether it started, and if so its exit status
+// (a child ended by a signal has no exit status of 0).
+struct ChildOutcome {
+  bool started = false;
+  int exitStatus = -1;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // The user's temporary directory; it may not exist.
+  virtual std::string temporaryDirectory() = 0;
+  // Creates one directory with mode 0700, no intermediate directories; false when it
+  // cannot be made, including when the path already exists.
+  virtual bool createPrivateDirectory(const std::string& path) = 0;
+  // Removes a path and everything below it; failures are ignored.
+  virtual void removeRecursively(const std::string& path) = 0;
+  // Reads a whole regular file of at most maxBytes bytes; tooLarge when it holds more,
+  // without ever holding more than maxBytes + 1 bytes in memory.
+  virtual FileContents readFile(const std::string& path, std::size_t maxBytes) = 0;
+  // Runs an executable without a shell, standard input inherited, standard output and
+  // standard error on the null device, and waits for it to end.
+  virtual ChildOutcome runChild(const std::string& executable,
+                                const std::vector<std::string>& arguments) = 0;
+};
+
+}  // namespace helper::platform

@@ -1,0 +1,19 @@
+// Files and child processes on any POSIX system, shared by every backend.
+#pragma once
+
+#include "platform/files.h"
+
+namespace helper::platform::posix {
+
+class PosixFiles : public Files {
+ public:
+  // The directory in TMPDIR, or /tmp when it is not set.
+  std::string temporaryDirectory() override;
+  bool createPrivateDirectory(const std::string& path) override;
+  void removeRecursively(const std::string& path) override;
+  FileContents readFile(const std::string& path, std::size_t maxBytes) override;
+  ChildOutcome runChild(const std::string& executable,
+                        const std::vector<std::string>& arguments) override;
+};
+
+}  // namespace helper::platform::posix

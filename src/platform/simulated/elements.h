@@ -1,0 +1,85 @@
+// The simulated accessibility tree: every element of the fixture as a node, shared elements
+// (written once and reused through {"ref": id}) as one node, cycles allowed.
+//
+// Error rule: a fixture element of the wrong shape, an unknown or duplicate id is a broken
+// desktop (brokenDesktop).
+#pragma once
+
+#include "platform/accessibility.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace helper::platform::simulated {
+
+// What an attribute request answers: a failure code, or code 0 with a value or nothing.
+struct AttributeAnswer {
+  AccessibilityCode code = 0;
+  std::optional<AttributeValue> value;
+};
+
+// Result codes the simulated platform gives where the fixture names none.
+inline constexpr AccessibilityCode kCannotComplete = -25204;
+inline constexpr AccessibilityCode kAttributeUnsupported = -25205;
+inline constexpr AccessibilityCode kActionUnsupported = -25206;
+
+struct ElementNode {
+  std::string name;  // the fixture id, or "#n" for an element written without one
+  std::map<std::string, AttributeAnswer> attributes;
+  AccessibilityCode missingAttributeCode = kAttributeUnsupported;  // for attributes not listed
+  AttributeAnswer actions;  // code 0 and a list when the fixture gives one
+  AccessibilityCode settableCode = 0;
+  std::set<std::string> settable;
+  std::map<std::string, AccessibilityCode> actionResults;
+  std::optional<AccessibilityCode> setValueResult;
+};
+
+// The backend's object behind an Element handle; equal objects share a node.
+class SimulatedElement final : public ElementObject {
+ public:
+  explicit SimulatedElement(ElementNode* node) : node_(node) {}
+  bool sameObject(const ElementObject& other) const override {
+    auto simulated = dynamic_cast<const SimulatedElement*>(&other);
+    return simulated && simulated->node_ == node_;
+  }
+  ElementNode* node() const { return node_; }
+
+ private:
+  ElementNode* node_;
+};
+
+class ElementGraph {
+ public:
+  // Builds every element reachable from the fixture's "apps" and "elements".
+  explicit ElementGraph(const nlohmann::json& fixture);
+
+  // The element of the application with this pid, or nothing when the fixture gives none.
+  ElementNode* applicationNode(std::int32_t pid) const;
+  // A node that fails every request, standing for an application the machine does not run.
+  ElementNode* absentApplicationNode(std::int32_t pid);
+  // A fresh handle on the node (each call a new handle, as the platform gives).
+  static Element handle(ElementNode* node);
+  // The node behind a handle made by this backend, or null.
+  static ElementNode* nodeOf(const Element& element);
+
+ private:
+  ElementNode* nodeFor(const nlohmann::json& elementJson);
+  void fill(ElementNode& node, const nlohmann::json& elementJson);
+  AttributeAnswer answerFor(const nlohmann::json& value, const std::string& where);
+  std::optional<AttributeItem> itemFor(const nlohmann::json& value, const std::string& where);
+
+  std::vector<std::unique_ptr<ElementNode>> nodes_;
+  std::map<const nlohmann::json*, ElementNode*> byJson_;
+  std::map<std::string, ElementNode*> byId_;
+  std::map<std::int32_t, ElementNode*> applications_;
+  std::map<std::int32_t, std::unique_ptr<ElementNode>> absent_;
+};
+
+}  // namespace helper::platform::simulated

@@ -1,0 +1,115 @@
+#include "platform/simulated/simulated_accessibility.h"
+
+#include <chrono>
+#include <thread>
+
+namespace helper::platform::simulated {
+
+SimulatedAccessibility::SimulatedAccessibility(Desktop& desktop)
+    : desktop_(desktop),
+      graph_(desktop.fixture()),
+      trusted_(optionalBoolean(desktop.fixture(), "accessibilityTrusted", false, "fixture")),
+      latencyMicros_(0) {
+  if (const auto& latency = desktop.at("latencyMicros"); !latency.is_null()) {
+    latencyMicros_ = requireInteger(latency, "latencyMicros");
+  }
+}
+
+bool SimulatedAccessibility::isProcessTrusted() {
+  desktop_.journal().record({{"event", "isProcessTrusted"}, {"trusted", trusted_}});
+  return trusted_;
+}
+
+bool SimulatedAccessibility::isProcessTrustedWithPrompt() {
+  desktop_.journal().record({{"event", "isProcessTrustedWithOptions"}, {"prompt", true},
+                             {"trusted", trusted_}});
+  // The system shows its prompt only to a process that is not yet trusted.
+  if (!trusted_) desktop_.journal().record({{"event", "promptShown"}});
+  return trusted_;
+}
+
+Element SimulatedAccessibility::applicationElement(std::int32_t pid) {
+  desktop_.journal().record({{"event", "createApplication"}, {"pid", pid}});
+  ElementNode* node = graph_.applicationNode(pid);
+  return ElementGraph::handle(node ? node : graph_.absentApplicationNode(pid));
+}
+
+ElementNode* SimulatedAccessibility::request(const Element& element, nlohmann::json event) {
+  if (latencyMicros_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(latencyMicros_));
+  ElementNode* node = ElementGraph::nodeOf(element);
+  event["element"] = node ? node->name : "";
+  desktop_.journal().record(event);
+  return node;
+}
+
+AccessibilityCode SimulatedAccessibility::setMessagingTimeout(const Element& element,
+                                                              float seconds) {
+  auto node = request(element, {{"event", "setMessagingTimeout"}, {"seconds", seconds}});
+  return node ? 0 : kCannotComplete;
+}
+
+AttributeResult SimulatedAccessibility::attributeValue(const Element& element,
+                                                       const std::string& name) {
+  auto node = request(element, {{"event", "copyAttributeValue"}, {"attribute", name}});
+  if (!node) return {kCannotComplete, std::nullopt};
+  auto found = node->attributes.find(name);
+  if (found == node->attributes.end()) return {node->missingAttributeCode, std::nullopt};
+  return {found->second.code, found->second.value};
+}
+
+AttributeResult SimulatedAccessibility::actionNames(const Element& element) {
+  auto node = request(element, {{"event", "copyActionNames"}});
+  if (!node) return {kCannotComplete, std::nullopt};
+  return {node->actions.code, node->actions.value};
+}
+
+SettableResult SimulatedAccessibility::isAttributeSettable(const Element& element,
+                                                           const std::string& name) {
+  auto node = request(element, {{"event", "isAttributeSettable"}, {"attribute", name}});
+  if (!node) return {kCannotComplete, false};
+  if (node->settableCode != 0) return {node->settableCode, false};
+  return {0, node->settable.count(name) > 0};
+}
+
+AccessibilityCode SimulatedAccessibility::performAction(const Element& element,
+                                                        const std::string& action) {
+  ElementNode* node = ElementGraph::nodeOf(element);
+  AccessibilityCode result = kCannotComplete;
+  if (node) {
+    auto configured = node->actionResults.find(action);
+    bool listed = false;
+    if (auto list = node->actions.value ? std::get_if<AttributeList>(&*node->actions.value)
+                                        : nullptr) {
+      for (const auto& item : *list) {
+        auto text = std::get_if<std::string>(&item);
+        listed = listed || (text && *text == action);
+      }
+    }
+    result = configured != node->actionResults.end() ? configured->second
+             : listed                                ? 0
+                                                     : kActionUnsupported;
+  }
+  request(element, {{"event", "performAction"}, {"action", action}, {"result", result}});
+  return result;
+}
+
+AccessibilityCode SimulatedAccessibility::setAttributeValue(const Element& element,
+                                                            const std::string& name,
+                                                            const std::string& value) {
+  ElementNode* node = ElementGraph::nodeOf(element);
+  AccessibilityCode result = kCannotComplete;
+  if (node) {
+    result = node->setValueResult ? *node->setValueResult
+             : node->settable.count(name) ? 0
+                                          : kAttributeUnsupported;
+    // A value set is what every later read in this run sees.
+    if (result == 0) node->attributes[name] = {0, AttributeValue(value)};
+  }
+  request(element, {{"event", "setAttributeValue"},
+                    {"attribute", name},
+                    {"value", value},
+                    {"result", result}});
+  return result;
+}
+
+}  // namespace helper::platform::simulated

@@ -1,0 +1,50 @@
+#include "protocol/dispatch.h"
+
+#include "protocol/permissions.h"
+#include "protocol/request.h"
+#include "protocol/response.h"
+#include "support/unicode.h"
+
+#include <array>
+
+namespace helper::protocol {
+namespace {
+
+using Operation = void (*)(const Request&, platform::Platform&);
+
+struct Entry {
+  const char* name;
+  Operation run;  // null while the operation is not part of this build
+};
+
+// Searched in this order; the first name that matches runs.
+constexpr std::array<Entry, 9> kOperations{{
+    {"permissions", permissions},
+    {"requestAccessibility", requestAccessibility},
+    {"apps", nullptr},
+    {"snapshot", nullptr},
+    {"screenshot", nullptr},
+    {"press", nullptr},
+    {"setValue", nullptr},
+    {"scroll", nullptr},
+    {"dictate", nullptr},
+}};
+
+}  // namespace
+
+void dispatch(std::string_view input, std::unique_ptr<platform::Platform> (*makePlatform)()) {
+  auto request = parseRequest(input);
+  if (!request) error("Invalid native request.");
+  auto name = readString(*request, "operation");
+  if (!name) error("Invalid native request.");
+  for (const auto& entry : kOperations) {
+    if (!support::canonicallyEqual(*name, entry.name)) continue;
+    if (!entry.run) break;
+    auto platform = makePlatform();
+    entry.run(*request, *platform);
+    return;
+  }
+  error("Unsupported native operation.");
+}
+
+}  // namespace helper::protocol

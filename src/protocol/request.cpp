@@ -1,0 +1,91 @@
+#include "protocol/request.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace helper::protocol {
+namespace {
+
+const nlohmann::json* valueAt(const Request& request, std::string_view key) {
+  if (!request.is_object()) return nullptr;
+  auto found = request.find(key);
+  if (found == request.end()) return nullptr;
+  return &*found;
+}
+
+std::optional<std::int64_t> integerOf(const nlohmann::json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) {
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_unsigned()) {
+    auto unsignedValue = value.get<std::uint64_t>();
+    if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return static_cast<std::int64_t>(unsignedValue);
+    }
+  }
+  // Numbers written with a fraction or an exponent are never integers here.
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string readStandardInput() {
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count > 0) {
+      data.append(buffer, static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return data;
+    }
+  }
+}
+
+std::optional<Request> parseRequest(std::string_view input) {
+  auto parsed = nlohmann::json::parse(input.begin(), input.end(), nullptr,
+                                      /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+std::optional<std::string> readString(const Request& request, std::string_view key) {
+  auto value = valueAt(request, key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::optional<std::int64_t> readInteger(const Request& request, std::string_view key) {
+  auto value = valueAt(request, key);
+  if (!value) return std::nullopt;
+  return integerOf(*value);
+}
+
+std::optional<std::int32_t> readInteger32(const Request& request, std::string_view key) {
+  auto value = readInteger(request, key);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::vector<std::int64_t>> readIntegerList(const Request& request,
+                                                         std::string_view key) {
+  auto value = valueAt(request, key);
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<std::int64_t> list;
+  list.reserve(value->size());
+  for (const auto& element : *value) {
+    auto integer = integerOf(element);
+    if (!integer) return std::nullopt;
+    list.push_back(*integer);
+  }
+  return list;
+}
+
+}  // namespace helper::protocol

@@ -1,0 +1,67 @@
+#include "protocol/response.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+
+namespace helper::protocol {
+namespace {
+
+// Serialises standard output between threads; error holds it until the process is gone.
+// Never destroyed, so a thread ending the process never races a static destructor.
+std::mutex& outputLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+// The line for an object, or nothing when it cannot be serialised as UTF-8 JSON.
+std::optional<std::string> lineFor(const Answer& object) {
+  try {
+    std::string text = object.dump();
+    text.push_back('\n');
+    return text;
+  } catch (const Answer::exception&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+void writeAll(const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t written = ::write(STDOUT_FILENO, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the host stopped reading; there is no one to tell
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void emit(const Answer& object) {
+  auto line = lineFor(object);
+  if (!line) return;
+  std::lock_guard<std::mutex> guard(outputLock());
+  writeAll(*line);
+}
+
+void error(const std::string& message) {
+  auto line = lineFor(Answer{{"error", message}});
+  outputLock().lock();  // held until exit: no other line may follow
+  if (line) writeAll(*line);
+  ::_exit(1);
+}
+
+void endProcess(int status) {
+  outputLock().lock();
+  ::_exit(status);
+}
+
+}  // namespace helper::protocol
