@@ -1,0 +1,46 @@
+#include "accessibility/app_element.h"
+
+#include "platform/workspace.h"
+#include "protocol/response.h"
+#include "protocol/session.h"
+#include "support/unicode.h"
+
+#include <optional>
+#include <string>
+
+namespace helper::accessibility {
+namespace {
+
+// Two absent identifiers are equal; present ones compare under canonical equivalence.
+bool sameIdentifier(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return support::canonicallyEqual(*a, *b);
+}
+
+}  // namespace
+
+platform::Element appElement(const protocol::Request& request, platform::Platform& platform) {
+  protocol::requireUnlocked(platform.windowServer());
+  auto& accessibility = platform.accessibility();
+  if (!accessibility.isProcessTrusted()) {
+    protocol::error("Allow Quenlark Accessibility access in System Settings first.");
+  }
+  const std::string identityChanged = "The selected app identity changed.";
+  auto pid = protocol::readInteger32(request, "pid");
+  if (!pid) protocol::error(identityChanged);
+  auto& workspace = platform.workspace();
+  auto application = workspace.runningApplication(*pid);
+  if (!application) protocol::error(identityChanged);
+  if (!sameIdentifier(application->bundleId, protocol::readString(request, "bundleId"))) {
+    protocol::error(identityChanged);
+  }
+  if (sameIdentifier(application->bundleId, workspace.mainBundleIdentifier()) ||
+      *pid == workspace.processIdentifier()) {
+    protocol::error("Choose another application.");
+  }
+  auto element = accessibility.applicationElement(*pid);
+  accessibility.setMessagingTimeout(element, kMessagingTimeoutSeconds);
+  return element;
+}
+
+}  // namespace helper::accessibility
