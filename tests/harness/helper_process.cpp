@@ -1,0 +1,163 @@
+#include "harness/helper_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace helper::testing {
+namespace {
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+std::vector<std::string> HelperRun::lines() const {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    result.push_back(out.substr(start, end - start));
+  }
+  return result;
+}
+
+std::vector<nlohmann::json> HelperRun::objects() const {
+  std::vector<nlohmann::json> result;
+  for (const auto& line : lines()) result.push_back(nlohmann::json::parse(line, nullptr, false));
+  return result;
+}
+
+HelperRun runHelper(const RunOptions& options) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) {
+    throw std::runtime_error("pipe failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "SIMULATED_DESKTOP=", 18) != 0) environment.emplace_back(*entry);
+  }
+  if (options.desktop) environment.push_back("SIMULATED_DESKTOP=" + *options.desktop);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string binary = HELPER_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+
+  auto started = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
+
+  HelperRun run;
+  // Write the request; the helper must not answer before standard input is closed.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::size_t written = 0;
+  while (written < options.input.size()) {
+    ssize_t count = ::write(in[1], options.input.data() + written, options.input.size() - written);
+    if (count <= 0) break;
+    written += static_cast<std::size_t>(count);
+  }
+  int inFd = in[1];
+  auto closeAt = std::chrono::steady_clock::now() + options.holdInputOpen;
+  if (options.holdInputOpen.count() == 0) closeFd(inFd);
+
+  int outFd = out[0], errFd = err[0];
+  std::string pending;
+  auto deadline = started + options.timeLimit;
+  while (outFd >= 0 || errFd >= 0) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      ::kill(pid, SIGKILL);
+      run.timedOut = true;
+      break;
+    }
+    auto until = inFd >= 0 ? std::min(closeAt, deadline) : deadline;
+    int timeout = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1);
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    ::poll(fds, 2, timeout);
+    if (inFd >= 0 && std::chrono::steady_clock::now() >= closeAt) closeFd(inFd);
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      int& fd = i == 0 ? outFd : errFd;
+      if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t count = ::read(fd, buffer, sizeof buffer);
+      if (count <= 0) {
+        closeFd(fd);
+        continue;
+      }
+      (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(count));
+      if (i == 0 && options.onLine) {
+        pending.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+          options.onLine(pending.substr(0, end));
+          pending.erase(0, end + 1);
+        }
+      }
+    }
+  }
+  closeFd(inFd);
+  closeFd(outFd);
+  closeFd(errFd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+HelperRun runHelper(const nlohmann::json& request, const std::optional<std::string>& desktop) {
+  RunOptions options;
+  options.input = request.dump();
+  options.desktop = desktop;
+  return runHelper(options);
+}
+
+DesktopFixture::DesktopFixture(nlohmann::json fixture) {
+  journalPath_ = dir_.file("journal.jsonl");
+  if (!fixture.contains("journal")) fixture["journal"] = journalPath_;
+  journalPath_ = fixture["journal"].get<std::string>();
+  path_ = dir_.write("desktop.json", fixture.dump());
+}
+
+std::vector<nlohmann::json> DesktopFixture::journal() const {
+  std::vector<nlohmann::json> result;
+  std::ifstream in(journalPath_);
+  for (std::string line; std::getline(in, line);) {
+    result.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return result;
+}
+
+std::vector<nlohmann::json> DesktopFixture::events(const std::string& event) const {
+  std::vector<nlohmann::json> result;
+  for (auto& line : journal()) {
+    if (line.value("event", "") == event) result.push_back(line);
+  }
+  return result;
+}
+
+}  // namespace helper::testing

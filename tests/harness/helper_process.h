@@ -1,0 +1,67 @@
+// Runs the built helper as the host does: the request written to standard input, which is
+// then closed; standard output and standard error collected; the exit status waited for.
+#pragma once
+
+#include "harness/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace helper::testing {
+
+struct HelperRun {
+  std::string out;
+  std::string err;
+  int status = -1;         // exit status, or -1 when the helper did not exit normally
+  bool timedOut = false;   // the helper was killed after the time limit
+  std::chrono::milliseconds elapsed{0};
+
+  // Standard output split at line feeds; a missing final line feed leaves the rest out.
+  std::vector<std::string> lines() const;
+  // Each complete line parsed as JSON (a line that is not JSON parses as a discarded value).
+  std::vector<nlohmann::json> objects() const;
+};
+
+struct RunOptions {
+  // The desktop fixture file; nothing runs the helper on the empty desktop.
+  std::optional<std::string> desktop;
+  // Written to standard input before it is closed.
+  std::string input;
+  // Time the helper must stay silent before standard input is closed (0: close at once).
+  std::chrono::milliseconds holdInputOpen{0};
+  std::chrono::milliseconds timeLimit{20000};
+  // Called with each complete line as it arrives (for streamed answers).
+  std::function<void(const std::string&)> onLine;
+};
+
+// Runs the helper binary this test suite was built against.
+HelperRun runHelper(const RunOptions& options);
+
+// Runs the helper with a request (serialised as given) on a desktop file, or the empty desktop.
+HelperRun runHelper(const nlohmann::json& request, const std::optional<std::string>& desktop = {});
+
+// A desktop fixture written to its own directory, with a journal beside it.
+class DesktopFixture {
+ public:
+  // The fixture's "journal" key is set to the journal file unless it already has one.
+  explicit DesktopFixture(nlohmann::json fixture);
+
+  const std::string& path() const { return path_; }
+  const TempDir& dir() const { return dir_; }
+  // The journal's lines, parsed.
+  std::vector<nlohmann::json> journal() const;
+  // The journal lines whose "event" is the given one.
+  std::vector<nlohmann::json> events(const std::string& event) const;
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  std::string journalPath_;
+};
+
+}  // namespace helper::testing

@@ -1,0 +1,126 @@
+// The request envelope, as the host sees it through the built helper.
+#include "harness/helper_process.h"
+
+#include <gtest/gtest.h>
+
+namespace helper::testing {
+namespace {
+
+using nlohmann::json;
+
+const json kInvalid = {{"error", "Invalid native request."}};
+const json kUnsupported = {{"error", "Unsupported native operation."}};
+
+// One error line, status 1, nothing on standard error.
+void expectErrorLine(const HelperRun& run, const json& expected, const std::string& what) {
+  EXPECT_EQ(run.status, 1) << what;
+  EXPECT_EQ(run.err, "") << what;
+  ASSERT_EQ(run.lines().size(), 1u) << what << ": " << run.out;
+  EXPECT_EQ(run.out.back(), '\n') << what;
+  EXPECT_EQ(json::parse(run.lines()[0]), expected) << what;
+}
+
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST(Envelope, InputsThatAreNotOneObjectWithAStringOperation) {
+  struct Case {
+    std::string name, input;
+  } cases[] = {
+      {"empty input", ""},
+      {"whitespace only", "  \n\t "},
+      {"an array", "[]"},
+      {"a bare string", "\"permissions\""},
+      {"a number", "5"},
+      {"null", "null"},
+      {"an empty object", "{}"},
+      {"no operation key", R"({"pid": 1})"},
+      {"operation a number", R"({"operation": 5})"},
+      {"operation null", R"({"operation": null})"},
+      {"operation a list", R"({"operation": ["permissions"]})"},
+      {"two objects", R"({"operation":"permissions"}{"operation":"permissions"})"},
+      {"two objects on two lines", "{\"operation\":\"permissions\"}\n{\"operation\":\"apps\"}\n"},
+      {"truncated", R"({"operation":"permissions")"},
+      {"invalid UTF-8 inside a string", "{\"operation\":\"permissions\",\"x\":\"\xC3\x28\"}"},
+      {"invalid UTF-8 in the name", "{\"operation\":\"permissions\xFF\"}"},
+      {"5 MB of whitespace", std::string(5 * 1024 * 1024, ' ')},
+      {"a 100000-deep array", nested(100000)},
+      {"a 100000-deep array inside the request",
+       "{\"operation\":\"permissions\",\"x\":" + nested(100000) + "}x"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.input = c.input;
+    expectErrorLine(runHelper(options), kInvalid, c.name);
+  }
+}
+
+TEST(Envelope, NamesThatAreNoOperation) {
+  for (const char* name : {"Permissions", "", "permissions ", "PERMISSIONS", "snapshots",
+                           "dictate\n"}) {
+    expectErrorLine(runHelper(json{{"operation", name}}), kUnsupported, name);
+  }
+}
+
+TEST(Envelope, DeepValuesInsideAValidRequestAreIgnored) {
+  RunOptions options;
+  options.input = "{\"operation\":\"permissions\",\"x\":" + nested(100000) + "}";
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.lines().size(), 1u);
+}
+
+TEST(Envelope, KeysTheOperationDoesNotReadChangeNothing) {
+  auto plain = runHelper(json{{"operation", "permissions"}});
+  auto extra = runHelper(json{{"operation", "permissions"},
+                              {"pid", "x"},
+                              {"path", {1, 2}},
+                              {"text", "line\nbreak"},
+                              {"nested", {{"a", {1, 2, 3}}}}});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, extra.out);
+  EXPECT_EQ(extra.err, "");
+}
+
+TEST(Envelope, WhitespaceAroundTheObjectIsAccepted) {
+  RunOptions options;
+  options.input = "\n  {\"operation\": \"permissions\"}  \n\n";
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines().size(), 1u);
+}
+
+TEST(Envelope, NothingIsAnsweredBeforeStandardInputIsClosed) {
+  for (const char* input : {R"({"operation":"permissions"})", R"({"operation":"nothing"})", "["}) {
+    RunOptions options;
+    options.input = input;
+    options.holdInputOpen = std::chrono::milliseconds(400);
+    std::chrono::steady_clock::time_point firstLine{};
+    auto started = std::chrono::steady_clock::now();
+    options.onLine = [&](const std::string&) {
+      if (firstLine == std::chrono::steady_clock::time_point{}) {
+        firstLine = std::chrono::steady_clock::now();
+      }
+    };
+    auto run = runHelper(options);
+    ASSERT_EQ(run.lines().size(), 1u) << input;
+    EXPECT_GE(firstLine - started, std::chrono::milliseconds(400)) << input;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Envelope, ABrokenDesktopIsReportedByTheSimulatedMachine) {
+  TempDir dir;
+  for (const char* fixture : {"{", "[]", R"({"sesion": {}})", R"({"accessibilityTrusted": 1})",
+                              R"({"apps": [{"bundleId": "x"}]})"}) {
+    auto run = runHelper(json{{"operation", "permissions"}}, dir.write("broken.json", fixture));
+    EXPECT_NE(run.status, 0) << fixture;
+    EXPECT_EQ(run.out, "") << fixture;
+    EXPECT_NE(run.err.find("simulated desktop: "), std::string::npos) << fixture;
+  }
+}
+
+}  // namespace
+}  // namespace helper::testing
