@@ -8,8 +8,8 @@
 namespace helper::bench {
 
 struct ProcessTiming {
-  double wallSeconds = 0;  // from spawn to the end of waiting
-  long peakResidentKb = 0; // the child's peak resident set, from its resource usage
+  double wallSeconds = 0;   // from spawn to the end of waiting
+  long peakResidentKb = 0;  // the child's peak resident set, from its resource usage
   int status = -1;
 };
 

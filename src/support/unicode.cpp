@@ -66,9 +66,10 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
   auto decompose = [](std::string_view text) -> std::unique_ptr<utf8proc_uint8_t, FreeDeleter> {
     utf8proc_uint8_t* result = nullptr;
-    auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                               static_cast<utf8proc_ssize_t>(text.size()), &result,
-                               static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
+    auto length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                     static_cast<utf8proc_ssize_t>(text.size()), &result,
+                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
     if (length < 0) return nullptr;
     return std::unique_ptr<utf8proc_uint8_t, FreeDeleter>(result);
   };

@@ -17,8 +17,8 @@ namespace helper::testing {
 struct HelperRun {
   std::string out;
   std::string err;
-  int status = -1;         // exit status, or -1 when the helper did not exit normally
-  bool timedOut = false;   // the helper was killed after the time limit
+  int status = -1;        // exit status, or -1 when the helper did not exit normally
+  bool timedOut = false;  // the helper was killed after the time limit
   std::chrono::milliseconds elapsed{0};
 
   // Standard output split at line feeds; a missing final line feed leaves the rest out.

@@ -20,9 +20,11 @@ void expectErrorLine(const HelperRun& run, const json& expected, const std::stri
   EXPECT_EQ(json::parse(run.lines()[0]), expected) << what;
 }
 
-std::string nested(std::size_t depth) {
-  return std::string(depth, '[') + std::string(depth, ']');
-}
+// The empty machine and a full one: the envelope answers alike on both.
+const std::optional<std::string> kDesktops[] = {std::nullopt,
+                                                std::string(TEST_DESKTOPS) + "/demo.json"};
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(Envelope, InputsThatAreNotOneObjectWithAStringOperation) {
   struct Case {
@@ -49,17 +51,22 @@ TEST(Envelope, InputsThatAreNotOneObjectWithAStringOperation) {
       {"a 100000-deep array inside the request",
        "{\"operation\":\"permissions\",\"x\":" + nested(100000) + "}x"},
   };
-  for (const auto& c : cases) {
-    RunOptions options;
-    options.input = c.input;
-    expectErrorLine(runHelper(options), kInvalid, c.name);
+  for (const auto& desktop : kDesktops) {
+    for (const auto& c : cases) {
+      RunOptions options;
+      options.input = c.input;
+      options.desktop = desktop;
+      expectErrorLine(runHelper(options), kInvalid, c.name + " on " + desktop.value_or("empty"));
+    }
   }
 }
 
 TEST(Envelope, NamesThatAreNoOperation) {
-  for (const char* name : {"Permissions", "", "permissions ", "PERMISSIONS", "snapshots",
-                           "dictate\n"}) {
-    expectErrorLine(runHelper(json{{"operation", name}}), kUnsupported, name);
+  for (const auto& desktop : kDesktops) {
+    for (const char* name :
+         {"Permissions", "", "permissions ", "PERMISSIONS", "snapshots", "dictate\n"}) {
+      expectErrorLine(runHelper(json{{"operation", name}}, desktop), kUnsupported, name);
+    }
   }
 }
 

@@ -27,24 +27,36 @@ TEST(Permissions, ReportsEachAnswerWithoutAskingAnything) {
     json fixture;
     json expected;
   } cases[] = {
-      {"nothing granted, no session", json::object(),
-       {{"accessibility", false}, {"screenRecording", false}, {"interactiveSession", false},
+      {"nothing granted, no session",
+       json::object(),
+       {{"accessibility", false},
+        {"screenRecording", false},
+        {"interactiveSession", false},
         {"screenLocked", true}}},
       {"all granted, unlocked",
        {{"session", kUnlocked}, {"accessibilityTrusted", true}, {"screenCaptureAllowed", true}},
-       {{"accessibility", true}, {"screenRecording", true}, {"interactiveSession", true},
+       {{"accessibility", true},
+        {"screenRecording", true},
+        {"interactiveSession", true},
         {"screenLocked", false}}},
       {"granted but locked",
        {{"session", kLocked}, {"accessibilityTrusted", true}, {"screenCaptureAllowed", true}},
-       {{"accessibility", true}, {"screenRecording", true}, {"interactiveSession", false},
+       {{"accessibility", true},
+        {"screenRecording", true},
+        {"interactiveSession", false},
         {"screenLocked", true}}},
       {"screen recording only, not on console",
        {{"session", {{"kCGSSessionOnConsoleKey", false}, {"kCGSessionLoginDoneKey", true}}},
         {"screenCaptureAllowed", true}},
-       {{"accessibility", false}, {"screenRecording", true}, {"interactiveSession", false},
+       {{"accessibility", false},
+        {"screenRecording", true},
+        {"interactiveSession", false},
         {"screenLocked", true}}},
-      {"session not a dictionary", {{"session", 7}, {"accessibilityTrusted", true}},
-       {{"accessibility", true}, {"screenRecording", false}, {"interactiveSession", false},
+      {"session not a dictionary",
+       {{"session", 7}, {"accessibilityTrusted", true}},
+       {{"accessibility", true},
+        {"screenRecording", false},
+        {"interactiveSession", false},
         {"screenLocked", true}}},
   };
   for (const auto& c : cases) {
@@ -70,8 +82,8 @@ TEST(Permissions, EmptyDesktopWithoutAFixture) {
 
 TEST(Permissions, SessionThatChangesBetweenTheTwoLooks) {
   // Unlocked at the first look, locked from the first millisecond on: both keys may be false.
-  DesktopFixture desktop({{"session", kUnlocked},
-                          {"sessionChanges", {{{"atMs", 0}, {"session", kLocked}}}}});
+  DesktopFixture desktop(
+      {{"session", kUnlocked}, {"sessionChanges", {{{"atMs", 0}, {"session", kLocked}}}}});
   auto run = runHelper(json{{"operation", "permissions"}}, desktop.path());
   auto answer = answerOf(run);
   EXPECT_EQ(answer["interactiveSession"], false);
@@ -88,15 +100,30 @@ TEST(RequestAccessibility, AsksForThePromptOnlyInAnInteractiveSession) {
     bool shown;     // the system showed its prompt
   } cases[] = {
       {"no session", json::object(), 1, {{"error", kUnlockMessage}}, false, false},
-      {"locked and trusted", {{"session", kLocked}, {"accessibilityTrusted", true}}, 1,
-       {{"error", kUnlockMessage}}, false, false},
+      {"locked and trusted",
+       {{"session", kLocked}, {"accessibilityTrusted", true}},
+       1,
+       {{"error", kUnlockMessage}},
+       false,
+       false},
       {"login not done",
-       {{"session", {{"kCGSSessionOnConsoleKey", true}}}, {"accessibilityTrusted", false}}, 1,
-       {{"error", kUnlockMessage}}, false, false},
-      {"unlocked, not trusted", {{"session", kUnlocked}}, 0, {{"accessibility", false}}, true,
+       {{"session", {{"kCGSSessionOnConsoleKey", true}}}, {"accessibilityTrusted", false}},
+       1,
+       {{"error", kUnlockMessage}},
+       false,
+       false},
+      {"unlocked, not trusted",
+       {{"session", kUnlocked}},
+       0,
+       {{"accessibility", false}},
+       true,
        true},
-      {"unlocked, already trusted", {{"session", kUnlocked}, {"accessibilityTrusted", true}}, 0,
-       {{"accessibility", true}}, true, false},
+      {"unlocked, already trusted",
+       {{"session", kUnlocked}, {"accessibilityTrusted", true}},
+       0,
+       {{"accessibility", true}},
+       true,
+       false},
   };
   for (const auto& c : cases) {
     DesktopFixture desktop(c.fixture);

@@ -18,11 +18,7 @@ TEST(Base64, StandardAlphabetWithPaddingAndNoLineBreaks) {
   struct Case {
     std::string bytes, expected;
   } cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"\xFB\xFF", "+/8="},
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xFB\xFF", "+/8="},
   };
   for (const auto& c : cases) EXPECT_EQ(base64(c.bytes), c.expected);
   std::string long_(1000, 'x');

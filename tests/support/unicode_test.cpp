@@ -13,8 +13,8 @@ std::string repeat(const std::string& text, std::size_t times) {
   return out;
 }
 
-const std::string kPrecomposedE = "\xC3\xA9";      // é
-const std::string kDecomposedE = "e\xCC\x81";      // e + combining acute
+const std::string kPrecomposedE = "\xC3\xA9";                          // é
+const std::string kDecomposedE = "e\xCC\x81";                          // e + combining acute
 const std::string kThumbsUpDark = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBF";  // 👍🏿
 const std::string kFamily =  // 👨‍👩‍👧 (three people joined by zero-width joiners)
     "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
@@ -28,7 +28,7 @@ TEST(CanonicalEquality, PrecomposedAndDecomposedFormsAreEqual) {
 TEST(CanonicalEquality, CaseSpacesAndCompatibilityFormsStillCount) {
   EXPECT_FALSE(canonicallyEqual("com.example.App", "com.example.app"));
   EXPECT_FALSE(canonicallyEqual("Save", "Save "));
-  EXPECT_FALSE(canonicallyEqual("\xEF\xAC\x81", "fi"));  // the ligature is only compatible
+  EXPECT_FALSE(canonicallyEqual("\xEF\xAC\x81", "fi"));       // the ligature is only compatible
   EXPECT_TRUE(canonicallyEqual("\xE2\x84\xAB", "\xC3\x85"));  // angstrom sign and Å
 }
 
@@ -80,7 +80,10 @@ TEST(FirstGraphemes, FourThousandTwoCodePointCharactersReadWhole) {
 
 TEST(WellFormedUtf8, ReplacesEachIllFormedSequence) {
   EXPECT_EQ(wellFormedUtf8("ok"), "ok");
-  EXPECT_EQ(wellFormedUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(wellFormedUtf8("a\xFF"
+                           "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(wellFormedUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
   EXPECT_TRUE(isWellFormedUtf8(kFamily));
   EXPECT_FALSE(isWellFormedUtf8("\xC3"));

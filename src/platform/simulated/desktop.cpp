@@ -14,11 +14,19 @@ namespace helper::platform::simulated {
 namespace {
 
 // Every top-level key the fixture format knows.
-constexpr std::array<const char*, 13> kKnownKeys{
-    "session",     "sessionChanges",    "accessibilityTrusted", "screenCaptureAllowed",
-    "helper",      "apps",              "windowList",           "temporaryDirectory",
-    "screenCaptureTool", "dictation",   "latencyMicros",        "journal",
-    "elements"};
+constexpr std::array<const char*, 13> kKnownKeys{"session",
+                                                 "sessionChanges",
+                                                 "accessibilityTrusted",
+                                                 "screenCaptureAllowed",
+                                                 "helper",
+                                                 "apps",
+                                                 "windowList",
+                                                 "temporaryDirectory",
+                                                 "screenCaptureTool",
+                                                 "dictation",
+                                                 "latencyMicros",
+                                                 "journal",
+                                                 "elements"};
 
 }  // namespace
 
@@ -80,7 +88,8 @@ Desktop::Desktop(nlohmann::json fixture)
     : fixture_(std::move(fixture)), start_(std::chrono::steady_clock::now()) {
   std::optional<std::string> journalPath;
   if (const auto& journal = at("journal"); !journal.is_null()) {
-    journalPath = requireKind(journal, nlohmann::json::value_t::string, "journal").get<std::string>();
+    journalPath =
+        requireKind(journal, nlohmann::json::value_t::string, "journal").get<std::string>();
   }
   journal_ = std::make_unique<Journal>(journalPath);
 }

@@ -49,7 +49,8 @@ PlatformValue convert(const nlohmann::json& value, int depth) {
 }  // namespace
 
 std::string decodeRawBytes(const nlohmann::json& base64Text, const std::string& where) {
-  const auto& text = requireKind(base64Text, nlohmann::json::value_t::string, where).get_ref<const std::string&>();
+  const auto& text =
+      requireKind(base64Text, nlohmann::json::value_t::string, where).get_ref<const std::string&>();
   std::string bytes(text.size(), '\0');
   std::size_t length = 0;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),

@@ -21,8 +21,8 @@ bool SimulatedAccessibility::isProcessTrusted() {
 }
 
 bool SimulatedAccessibility::isProcessTrustedWithPrompt() {
-  desktop_.journal().record({{"event", "isProcessTrustedWithOptions"}, {"prompt", true},
-                             {"trusted", trusted_}});
+  desktop_.journal().record(
+      {{"event", "isProcessTrustedWithOptions"}, {"prompt", true}, {"trusted", trusted_}});
   // The system shows its prompt only to a process that is not yet trusted.
   if (!trusted_) desktop_.journal().record({{"event", "promptShown"}});
   return trusted_;
@@ -78,8 +78,8 @@ AccessibilityCode SimulatedAccessibility::performAction(const Element& element,
   if (node) {
     auto configured = node->actionResults.find(action);
     bool listed = false;
-    if (auto list = node->actions.value ? std::get_if<AttributeList>(&*node->actions.value)
-                                        : nullptr) {
+    if (auto list =
+            node->actions.value ? std::get_if<AttributeList>(&*node->actions.value) : nullptr) {
       for (const auto& item : *list) {
         auto text = std::get_if<std::string>(&item);
         listed = listed || (text && *text == action);
@@ -99,16 +99,15 @@ AccessibilityCode SimulatedAccessibility::setAttributeValue(const Element& eleme
   ElementNode* node = ElementGraph::nodeOf(element);
   AccessibilityCode result = kCannotComplete;
   if (node) {
-    result = node->setValueResult ? *node->setValueResult
+    result = node->setValueResult         ? *node->setValueResult
              : node->settable.count(name) ? 0
                                           : kAttributeUnsupported;
     // A value set is what every later read in this run sees.
     if (result == 0) node->attributes[name] = {0, AttributeValue(value)};
   }
-  request(element, {{"event", "setAttributeValue"},
-                    {"attribute", name},
-                    {"value", value},
-                    {"result", result}});
+  request(
+      element,
+      {{"event", "setAttributeValue"}, {"attribute", name}, {"value", value}, {"result", result}});
   return result;
 }
 

@@ -17,8 +17,8 @@ class SimulatedFiles final : public posix::PosixFiles {
               .get<std::string>();
     }
     if (const auto& tool = desktop.at("screenCaptureTool"); !tool.is_null()) {
-      captureTool_ =
-          requireKind(tool, nlohmann::json::value_t::string, "screenCaptureTool").get<std::string>();
+      captureTool_ = requireKind(tool, nlohmann::json::value_t::string, "screenCaptureTool")
+                         .get<std::string>();
     }
   }
 

@@ -15,9 +15,11 @@ std::optional<PlatformValue> sessionFor(const nlohmann::json& value) {
 SimulatedWindowServer::SimulatedWindowServer(Desktop& desktop)
     : desktop_(desktop),
       session_(sessionFor(desktop.at("session"))),
-      captureAllowed_(optionalBoolean(desktop.fixture(), "screenCaptureAllowed", false, "fixture")) {
+      captureAllowed_(
+          optionalBoolean(desktop.fixture(), "screenCaptureAllowed", false, "fixture")) {
   if (const auto& changes = desktop.at("sessionChanges"); !changes.is_null()) {
-    for (const auto& change : requireKind(changes, nlohmann::json::value_t::array, "sessionChanges")) {
+    for (const auto& change :
+         requireKind(changes, nlohmann::json::value_t::array, "sessionChanges")) {
       requireKind(change, nlohmann::json::value_t::object, "sessionChanges[]");
       if (!change.contains("atMs")) brokenDesktop("sessionChanges[] needs \"atMs\"");
       auto session = change.find("session");
@@ -42,7 +44,8 @@ std::optional<PlatformValue> SimulatedWindowServer::sessionDictionary() {
 }
 
 bool SimulatedWindowServer::preflightScreenCaptureAccess() {
-  desktop_.journal().record({{"event", "preflightScreenCaptureAccess"}, {"allowed", captureAllowed_}});
+  desktop_.journal().record(
+      {{"event", "preflightScreenCaptureAccess"}, {"allowed", captureAllowed_}});
   return captureAllowed_;
 }
 
