@@ -34,9 +34,10 @@ std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_
     if (contents.status != platform::ReadStatus::ok) return kNotCaptured;
     text = support::base64(contents.bytes);
   }  // the bytes are let go before the answer line is built
-  protocol::Answer answer = protocol::Answer::object();
+  // Both keys first, then the text moved in: a key added after it would copy the text when
+  // the object's storage grows.
+  protocol::Answer answer = {{"base64", nullptr}, {"mime", "image/png"}};
   answer["base64"] = std::move(text);
-  answer["mime"] = "image/png";
   protocol::emit(answer);
   return std::nullopt;
 }

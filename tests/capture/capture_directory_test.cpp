@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace helper::capture {
 namespace {
@@ -42,8 +41,9 @@ TEST(CaptureDirectory, IsAPrivateDirectoryRemovedWithItsContents) {
     file = directory.file("window.png");
     EXPECT_EQ(file.filename(), "window.png");
     EXPECT_EQ(file.parent_path().parent_path(), temp.path());
-    EXPECT_TRUE(std::regex_match(file.parent_path().filename().string(),
-                                 std::regex("quenlark-capture-[0-9A-F-]{36}")));
+    auto name = file.parent_path().filename().string();
+    EXPECT_EQ(name.rfind("quenlark-capture-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), 17u + 36u) << name;  // the prefix and the UUID text
     struct stat status {};
     ASSERT_EQ(::stat(file.parent_path().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));

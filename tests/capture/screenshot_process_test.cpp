@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -112,6 +112,20 @@ json answerOf(const HelperRun& run) {
 }
 
 json errorLine(const std::string& message) { return {{"error", message}}; }
+
+// Whether the name is "quenlark-capture-" and UUID text: 8-4-4-4-12 upper-case hex digits.
+bool isCaptureDirectoryName(const std::string& name) {
+  const std::string prefix = "quenlark-capture-";
+  if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    char c = name[prefix.size() + i];
+    bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)) || std::islower(c)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Refusals before any directory is made: the right message, no child, nothing on disk.
 TEST(Screenshot, RefusalsComeInOrderAndTouchNothing) {
@@ -280,10 +294,7 @@ TEST(Screenshot, RunsTheToolWithExactlyItsArgumentsInAPrivateDirectory) {
   fs::path file = arguments[3].get<std::string>();
   EXPECT_EQ(file.filename(), "window.png");
   EXPECT_EQ(file.parent_path().parent_path(), fs::path(machine.temp()));
-  EXPECT_TRUE(std::regex_match(
-      file.parent_path().filename().string(),
-      std::regex("quenlark-capture-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
-      << file;
+  EXPECT_TRUE(isCaptureDirectoryName(file.parent_path().filename().string())) << file;
 
   std::string given;
   for (const auto& argument : arguments) given += argument.get<std::string>() + "\n";
