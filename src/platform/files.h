@@ -39,10 +39,12 @@ class Files {
   // Removes a path and everything below it; failures are ignored.
   virtual void removeRecursively(const std::string& path) = 0;
   // Reads a whole regular file of at most maxBytes bytes; tooLarge when it holds more,
-  // without ever holding more than maxBytes + 1 bytes in memory.
+  // without ever holding more than maxBytes + 1 bytes in memory; failed when it cannot be
+  // opened, is a symbolic link or anything but a regular file, or a read fails.
   virtual FileContents readFile(const std::string& path, std::size_t maxBytes) = 0;
   // Runs an executable without a shell, standard input inherited, standard output and
-  // standard error on the null device, and waits for it to end.
+  // standard error on the null device, and waits for it to end; not started when it cannot
+  // be started.
   virtual ChildOutcome runChild(const std::string& executable,
                                 const std::vector<std::string>& arguments) = 0;
 };

@@ -1,5 +1,7 @@
 #include "protocol/dispatch.h"
 
+#include "capture/screenshot.h"
+#include "protocol/apps.h"
 #include "protocol/permissions.h"
 #include "protocol/request.h"
 #include "protocol/response.h"
@@ -21,9 +23,9 @@ struct Entry {
 constexpr std::array<Entry, 9> kOperations{{
     {"permissions", permissions},
     {"requestAccessibility", requestAccessibility},
-    {"apps", nullptr},
+    {"apps", apps},
     {"snapshot", nullptr},
-    {"screenshot", nullptr},
+    {"screenshot", capture::screenshot},
     {"press", nullptr},
     {"setValue", nullptr},
     {"scroll", nullptr},

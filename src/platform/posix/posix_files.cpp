@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +57,31 @@ class SpawnSetup {
   bool attributesReady_ = false;
 };
 
+// While it lives, SIGCHLD has its default action. A host that started the helper with SIGCHLD
+// ignored would otherwise have the child reaped by the system, and waitpid would lose its
+// exit status.
+class ChildStatusKept {
+ public:
+  ChildStatusKept() {
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+    if (current.sa_handler != SIG_IGN && !(current.sa_flags & SA_NOCLDWAIT)) return;
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    restore_ = ::sigaction(SIGCHLD, &defaults, &saved_) == 0;
+  }
+  ~ChildStatusKept() {
+    if (restore_) ::sigaction(SIGCHLD, &saved_, nullptr);
+  }
+  ChildStatusKept(const ChildStatusKept&) = delete;
+  ChildStatusKept& operator=(const ChildStatusKept&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+  bool restore_ = false;
+};
+
 }  // namespace
 
 std::string PosixFiles::temporaryDirectory() {
@@ -63,8 +91,11 @@ std::string PosixFiles::temporaryDirectory() {
 
 bool PosixFiles::createPrivateDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0) return false;
-  // The mode must not depend on the umask the host started the helper with.
-  return ::chmod(path.c_str(), 0700) == 0;
+  // The mode must not depend on the umask the host started the helper with. A directory
+  // that cannot be given it is not kept: the caller owns nothing after a failure.
+  if (::chmod(path.c_str(), 0700) == 0) return true;
+  ::rmdir(path.c_str());
+  return false;
 }
 
 void PosixFiles::removeRecursively(const std::string& path) {
@@ -73,13 +104,17 @@ void PosixFiles::removeRecursively(const std::string& path) {
 }
 
 FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  // Non-blocking, so that a FIFO in the file's place cannot hold the helper at open; reads of
+  // a regular file are not affected.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return {};
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
-  // The file may still grow while it is read: read at most one byte past the bound.
   std::string bytes;
+  maxBytes = std::min(maxBytes, bytes.max_size() - 1);  // maxBytes + 1 must not overflow
+  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
+  // The file may still grow while it is read (and some report no size at all): read at most
+  // one byte past the bound.
   bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
@@ -100,6 +135,7 @@ FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes)
 
 ChildOutcome PosixFiles::runChild(const std::string& executable,
                                   const std::vector<std::string>& arguments) {
+  ChildStatusKept statusKept;
   SpawnSetup setup;
   if (!setup.ok()) return {};
   if (::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY,

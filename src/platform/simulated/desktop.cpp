@@ -69,7 +69,9 @@ Desktop Desktop::fromEnvironment() {
   if (!file) brokenDesktop(std::string("cannot read the fixture ") + path);
   std::ostringstream text;
   text << file.rdbuf();
-  return fromText(text.str());
+  auto desktop = fromText(text.str());
+  desktop.path_ = path;
+  return desktop;
 }
 
 Desktop Desktop::fromText(const std::string& text) {

@@ -42,6 +42,8 @@ class Desktop {
   // A desktop made from fixture text (for tests in process).
   static Desktop fromText(const std::string& text);
 
+  // The fixture file this desktop was read from; nothing for the empty desktop and for text.
+  const std::optional<std::string>& path() const { return path_; }
   // The whole fixture (an object).
   const nlohmann::json& fixture() const { return fixture_; }
   // The fixture's value for key, or null when it is absent.
@@ -55,6 +57,7 @@ class Desktop {
   explicit Desktop(nlohmann::json fixture);
 
   nlohmann::json fixture_;
+  std::optional<std::string> path_;
   std::unique_ptr<Journal> journal_;
   std::chrono::steady_clock::time_point start_;
 };

@@ -1,26 +1,37 @@
 #include "platform/posix/posix_files.h"
 #include "platform/simulated/simulated_platform.h"
 
+#include <filesystem>
+
 namespace helper::platform::simulated {
 namespace {
 
 constexpr const char* kCaptureTool = "/usr/sbin/screencapture";
 
+// A path the fixture names, or nothing when the key is absent. A relative path is taken from
+// the fixture file's directory, so that a fixture can name files that sit beside it.
+std::optional<std::string> fixturePath(const Desktop& desktop, const std::string& key) {
+  const auto& value = desktop.at(key);
+  if (value.is_null()) return std::nullopt;
+  std::filesystem::path given =
+      requireKind(value, nlohmann::json::value_t::string, key).get<std::string>();
+  if (given.is_absolute() || !desktop.path()) return given.string();
+  auto directory = std::filesystem::path(*desktop.path()).parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code failed;
+  directory = std::filesystem::canonical(directory, failed);
+  if (failed) brokenDesktop("cannot resolve " + key + " against the fixture's directory");
+  return (directory / given).string();
+}
+
 // The machine's files and processes, with the fixture's temporary directory and capture tool
 // standing in for the system's, and every child process journalled.
 class SimulatedFiles final : public posix::PosixFiles {
  public:
-  explicit SimulatedFiles(Desktop& desktop) : desktop_(desktop) {
-    if (const auto& directory = desktop.at("temporaryDirectory"); !directory.is_null()) {
-      temporaryDirectory_ =
-          requireKind(directory, nlohmann::json::value_t::string, "temporaryDirectory")
-              .get<std::string>();
-    }
-    if (const auto& tool = desktop.at("screenCaptureTool"); !tool.is_null()) {
-      captureTool_ = requireKind(tool, nlohmann::json::value_t::string, "screenCaptureTool")
-                         .get<std::string>();
-    }
-  }
+  explicit SimulatedFiles(Desktop& desktop)
+      : desktop_(desktop),
+        temporaryDirectory_(fixturePath(desktop, "temporaryDirectory")),
+        captureTool_(fixturePath(desktop, "screenCaptureTool")) {}
 
   std::string temporaryDirectory() override {
     return temporaryDirectory_ ? *temporaryDirectory_ : PosixFiles::temporaryDirectory();

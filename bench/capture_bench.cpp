@@ -1,0 +1,156 @@
+// A 12,000,000-byte window capture, end to end: the helper started with the request, its
+// stand-in capture tool writing the file, the answer line written to a file, the helper ended.
+// Compares the wall time with `base64 -w0` of the same file and the helper's peak resident
+// memory with the file's size.
+//
+// Goals: at most 2x the time of `base64 -w0`, at most 3x the file's size in memory.
+// Usage: capture_bench [runs]   (exit status 1 when the answer is wrong or a directory is left)
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileBytes = 12'000'000;
+
+struct Measured {
+  double seconds = 0;
+  long peakKilobytes = 0;  // ru_maxrss of the process and its waited-for children
+  int status = -1;
+};
+
+// Runs a program with stdin from a file and stdout to a file; the wall time from start to
+// the end of the wait, and the peak memory the system reports for it.
+Measured measure(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
+                 const std::string& input, const std::string& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp, argv;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arguments = command;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  auto started = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  Measured result;
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.peakKilobytes = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  std::string pattern = (fs::temp_directory_path() / "capture-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return 2;
+  fs::path dir = pattern;
+  fs::create_directory(dir / "tmp");
+
+  // Content does not matter to either side; random bytes keep it honest.
+  std::string image(kFileBytes, '\0');
+  std::mt19937 random(7);
+  for (auto& byte : image) byte = static_cast<char>(random());
+  write(dir / "image.png", image);
+  write(dir / "tool.sh", "#!/bin/sh\ncat '" + (dir / "image.png").string() + "' >\"$4\"\n");
+  fs::permissions(dir / "tool.sh", fs::perms::owner_all);
+  nlohmann::json fixture = {
+      {"session", {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}}},
+      {"accessibilityTrusted", true},
+      {"screenCaptureAllowed", true},
+      {"apps", {{{"pid", 4242}, {"bundleId", "com.example.Editor"}, {"name", "Editor"}}}},
+      {"windowList", {{{"kCGWindowOwnerPID", 4242}, {"kCGWindowNumber", 101}}}},
+      {"temporaryDirectory", (dir / "tmp").string()},
+      {"screenCaptureTool", (dir / "tool.sh").string()}};
+  write(dir / "desktop.json", fixture.dump());
+  write(dir / "request.json",
+        R"({"operation":"screenshot","pid":4242,"bundleId":"com.example.Editor","windowId":101})");
+
+  std::vector<double> helperSeconds, base64Seconds;
+  long peakKilobytes = 0;
+  bool correct = true;
+  for (int run = 0; run < runs; ++run) {
+    auto helper = measure({HELPER_BINARY}, {"SIMULATED_DESKTOP=" + (dir / "desktop.json").string()},
+                          dir / "request.json", dir / "answer.jsonl");
+    auto encoder =
+        measure({"base64", "-w0", dir / "image.png"}, {}, "/dev/null", dir / "base64.txt");
+    if (helper.status != 0 || encoder.status != 0) correct = false;
+    helperSeconds.push_back(helper.seconds);
+    base64Seconds.push_back(encoder.seconds);
+    peakKilobytes = std::max(peakKilobytes, helper.peakKilobytes);
+  }
+  std::string expected =
+      R"({"base64":")" + contentsOf(dir / "base64.txt") + R"(","mime":"image/png"})" + "\n";
+  if (contentsOf(dir / "answer.jsonl") != expected) correct = false;
+  if (!fs::is_empty(dir / "tmp")) correct = false;
+  fs::remove_all(dir);
+
+  double helperTime = median(helperSeconds), base64Time = median(base64Seconds);
+  double timeRatio = helperTime / base64Time;
+  double memoryRatio = static_cast<double>(peakKilobytes) * 1024.0 / kFileBytes;
+  bool timeMet = timeRatio <= 2.0, memoryMet = memoryRatio <= 3.0;
+  std::printf("capture of %zu bytes, median of %d runs\n", kFileBytes, runs);
+  std::printf("  helper        %8.1f ms\n", helperTime * 1000);
+  std::printf("  base64 -w0    %8.1f ms\n", base64Time * 1000);
+  std::printf("  time ratio    %8.2f x   (goal <= 2.00: %s)\n", timeRatio,
+              timeMet ? "met" : "missed");
+  std::printf("  peak memory   %8.1f MiB\n", static_cast<double>(peakKilobytes) / 1024.0);
+  std::printf("  memory ratio  %8.2f x   (goal <= 3.00: %s)\n", memoryRatio,
+              memoryMet ? "met" : "missed");
+  if (!correct) std::printf("  the answer was wrong or a directory was left behind\n");
+  return correct ? 0 : 1;
+}
