@@ -133,9 +133,13 @@ int main(int argc, char** argv) {
     base64Seconds.push_back(encoder.seconds);
     peakKilobytes = std::max(peakKilobytes, helper.peakKilobytes);
   }
-  std::string expected =
-      R"({"base64":")" + contentsOf(dir / "base64.txt") + R"(","mime":"image/png"})" + "\n";
-  if (contentsOf(dir / "answer.jsonl") != expected) correct = false;
+  // One line, and the same object whatever the order of its keys.
+  nlohmann::json expected = {{"base64", contentsOf(dir / "base64.txt")}, {"mime", "image/png"}};
+  std::string answer = contentsOf(dir / "answer.jsonl");
+  if (answer.empty() || answer.find('\n') != answer.size() - 1 ||
+      nlohmann::json::parse(answer, nullptr, false) != expected) {
+    correct = false;
+  }
   if (!fs::is_empty(dir / "tmp")) correct = false;
   fs::remove_all(dir);
 

@@ -34,11 +34,8 @@ std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_
     if (contents.status != platform::ReadStatus::ok) return kNotCaptured;
     text = support::base64(contents.bytes);
   }  // the bytes are let go before the answer line is built
-  // Both keys first, then the text moved in: a key added after it would copy the text when
-  // the object's storage grows.
-  protocol::Answer answer = {{"base64", nullptr}, {"mime", "image/png"}};
-  answer["base64"] = std::move(text);
-  protocol::emit(answer);
+  // Base64 needs no escape: the text goes out as it stands, never copied into the line.
+  protocol::emitWithText({{"mime", "image/png"}}, "base64", text);
   return std::nullopt;
 }
 

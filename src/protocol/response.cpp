@@ -29,7 +29,7 @@ std::optional<std::string> lineFor(const Answer& object) {
   }
 }
 
-void writeAll(const std::string& text) {
+void writeAll(std::string_view text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -43,7 +43,35 @@ void writeAll(const std::string& text) {
   }
 }
 
+// Whether JSON writes every character of the text unchanged, without an escape.
+bool writtenAsItStands(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void emitWithText(Answer object, const std::string& key, const std::string& value) {
+  if (!writtenAsItStands(value)) {
+    object[key] = value;
+    emit(object);
+    return;
+  }
+  // The member goes last with an empty string, whose closing quote and brace end the line:
+  // the value is written between the quotes.
+  object.erase(key);
+  object[key] = "";
+  auto line = lineFor(object);
+  if (!line) return;
+  std::string_view head(*line);
+  head.remove_suffix(3);  // the closing quote, brace and line feed
+  std::lock_guard<std::mutex> guard(outputLock());
+  writeAll(head);
+  writeAll(value);
+  writeAll("\"}\n");
+}
 
 void emit(const Answer& object) {
   auto line = lineFor(object);

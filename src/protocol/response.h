@@ -17,6 +17,12 @@ using Answer = nlohmann::ordered_json;
 // Writes the object as one compact JSON line on standard output.
 void emit(const Answer& object);
 
+// Writes the object with one more string member, key: value, as emit would write it. A value
+// that JSON writes as it stands (printable ASCII without quote or backslash, such as Base64) is
+// written straight from the caller's string, never copied into the line: for answers of many
+// megabytes.
+void emitWithText(Answer object, const std::string& key, const std::string& value);
+
 // Writes {"error": message} as emit does, then ends the process with status 1.
 [[noreturn]] void error(const std::string& message);
 

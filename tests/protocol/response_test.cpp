@@ -88,6 +88,41 @@ TEST(Emit, LinesFromManyThreadsNeverInterleave) {
   EXPECT_EQ(count, 160);
 }
 
+TEST(EmitWithText, WritesTheSameLineAsEmit) {
+  struct Case {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"Base64", "iVBORw0KGgo+/==" + std::string(100000, 'A')},
+      {"empty", ""},
+      {"needs escapes", "quote \" backslash \\ line\nbreak"},
+      {"not ASCII", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    std::string viaText, viaEmit;
+    {
+      CapturedOutput output(dir.file("a"));
+      emitWithText(Answer{{"mime", "image/png"}}, "base64", c.value);
+      viaText = output.text();
+    }
+    {
+      CapturedOutput output(dir.file("b"));
+      emit(Answer{{"mime", "image/png"}, {"base64", c.value}});
+      viaEmit = output.text();
+    }
+    EXPECT_EQ(viaText, viaEmit) << c.name;
+  }
+}
+
+TEST(EmitWithText, AnUnserialisableObjectWritesNothing) {
+  testing::TempDir dir;
+  CapturedOutput output(dir.file("out"));
+  emitWithText(Answer{{"bad", "\xFF"}}, "base64", "AAAA");
+  emitWithText(Answer::object(), "text", "bad \xFF");
+  EXPECT_EQ(output.text(), "");
+}
+
 // Death tests run error() in a child process; its standard output goes to a file.
 void errorInto(const std::string& path, const std::string& message) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
+#include <cstdint>
 #include <regex>
 #include <set>
 
@@ -24,6 +27,33 @@ TEST(Base64, StandardAlphabetWithPaddingAndNoLineBreaks) {
   std::string long_(1000, 'x');
   EXPECT_EQ(base64(long_).find('\n'), std::string::npos);
   EXPECT_EQ(base64(long_).size(), 1336u);
+}
+
+// The encoder's own answer in one piece, to compare the split encoding of large inputs with.
+std::string wholeBase64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();
+  return out;
+}
+
+TEST(Base64, LargeInputsEncodeExactlyAsInOnePiece) {
+  std::string bytes(12'000'002, '\0');
+  std::uint32_t state = 12345;
+  for (auto& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  for (std::size_t size :
+       {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, (std::size_t{1} << 20) + 2,
+        std::size_t{3 * 16384 * 9 + 1}, std::size_t{12'000'000}, std::size_t{12'000'001},
+        std::size_t{12'000'002}}) {
+    auto input = bytes.substr(0, size);
+    auto text = base64(input);
+    ASSERT_EQ(text.size(), (size + 2) / 3 * 4) << size;
+    EXPECT_TRUE(text == wholeBase64(input)) << size;
+  }
 }
 
 TEST(NewUuidText, ThirtySixCharactersAndNewEachTime) {
