@@ -280,7 +280,9 @@ TEST(Screenshot, RunsTheToolWithExactlyItsArgumentsInAPrivateDirectory) {
   auto run = machine.capture(request);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(answerOf(run), (json{{"base64", kSignatureBase64}, {"mime", "image/png"}}));
-  EXPECT_EQ(run.lines()[0], R"({"base64":"iVBORw0KGgo=","mime":"image/png"})");
+  // The tool's own output reaches neither of the helper's streams.
+  EXPECT_EQ(run.lines().size(), 1u);
+  EXPECT_EQ(run.out.find("noise"), std::string::npos);
 
   auto started = machine.desktop().events("startChild");
   ASSERT_EQ(started.size(), 1u);
