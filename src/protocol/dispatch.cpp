@@ -1,5 +1,6 @@
 #include "protocol/dispatch.h"
 
+#include "dictation/dictate.h"
 #include "protocol/permissions.h"
 #include "protocol/request.h"
 #include "protocol/response.h"
@@ -27,7 +28,7 @@ constexpr std::array<Entry, 9> kOperations{{
     {"press", nullptr},
     {"setValue", nullptr},
     {"scroll", nullptr},
-    {"dictate", nullptr},
+    {"dictate", dictation::dictate},
 }};
 
 }  // namespace
