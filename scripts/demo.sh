@@ -14,3 +14,6 @@ ask() {
 echo "== Permissions and session"
 ask '{"operation":"permissions"}'
 ask '{"operation":"requestAccessibility"}'
+
+echo "== Dictation (each line is printed as the helper writes it)"
+ask '{"operation":"dictate","locale":"en-US"}'
