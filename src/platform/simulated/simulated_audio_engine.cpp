@@ -22,10 +22,11 @@ nlohmann::json formatJson(const AudioFormat& format) {
 }
 
 // The time one buffer of frames lasts at the rate; kept within a millisecond and a second
-// so that an odd format neither spins nor stalls the engine thread.
+// so that an odd format neither spins nor stalls the engine thread. Without a tap (no frames)
+// the thread only waits for its stop.
 std::chrono::microseconds bufferDuration(std::uint32_t frames, double sampleRate) {
   constexpr double kMin = 1e3, kMax = 1e6;
-  double micros = sampleRate > 0 ? frames * 1e6 / sampleRate : kMax;
+  double micros = frames > 0 && sampleRate > 0 ? frames * 1e6 / sampleRate : kMax;
   return std::chrono::microseconds(static_cast<std::int64_t>(std::clamp(micros, kMin, kMax)));
 }
 
