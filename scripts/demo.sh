@@ -30,3 +30,6 @@ if printf '%s' "$answer" | sed -n 's/.*"base64":"\([^"]*\)".*/\1/p' | base64 -d 
 else
   echo "no image in the answer"
 fi
+
+echo "== Dictation (each line is printed as the helper writes it)"
+ask '{"operation":"dictate","locale":"en-US"}'

@@ -1,6 +1,7 @@
 #include "protocol/dispatch.h"
 
 #include "capture/screenshot.h"
+#include "dictation/dictate.h"
 #include "protocol/apps.h"
 #include "protocol/permissions.h"
 #include "protocol/request.h"
@@ -29,7 +30,7 @@ constexpr std::array<Entry, 9> kOperations{{
     {"press", nullptr},
     {"setValue", nullptr},
     {"scroll", nullptr},
-    {"dictate", nullptr},
+    {"dictate", dictation::dictate},
 }};
 
 }  // namespace

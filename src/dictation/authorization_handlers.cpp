@@ -1,0 +1,27 @@
+#include "dictation/authorization_handlers.h"
+
+#include "dictation/audio_start.h"
+#include "protocol/response.h"
+
+namespace helper::dictation {
+
+std::function<void(platform::SpeechAuthorizationStatus)> speechAuthorizationHandler(
+    const DictationState& state) {
+  return [state](platform::SpeechAuthorizationStatus status) {
+    // Not yet determined, denied and restricted all count as refused.
+    if (status != platform::kSpeechAuthorized) {
+      protocol::error("Speech recognition permission was denied.");
+    }
+    state.speech.requestMicrophoneAccess(microphoneAccessHandler(state));
+  };
+}
+
+std::function<void(bool)> microphoneAccessHandler(const DictationState& state) {
+  return [state](bool granted) {
+    if (!granted) protocol::error("Microphone permission was denied.");
+    // The engine and the event lines belong to the main thread.
+    state.speech.dispatchToMainQueue(audioStartStep(state));
+  };
+}
+
+}  // namespace helper::dictation

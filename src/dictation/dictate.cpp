@@ -1,0 +1,40 @@
+#include "dictation/dictate.h"
+
+#include "dictation/authorization_handlers.h"
+#include "dictation/dictation_state.h"
+#include "dictation/session_watchdog.h"
+#include "platform/speech.h"
+#include "protocol/response.h"
+#include "protocol/session.h"
+
+namespace helper::dictation {
+
+void dictate(const protocol::Request& request, platform::Platform& platform) {
+  auto& speech = platform.speech();
+  auto& windowServer = platform.windowServer();
+  protocol::requireUnlocked(windowServer);
+
+  // Any string is a locale, the empty one included; anything else is the default.
+  auto locale = protocol::readString(request, "locale").value_or("en-US");
+  auto recognizer = speech.recognizer(locale);
+  if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
+    protocol::error(
+        "On-device speech recognition is not available for this language. Install the language "
+        "in macOS or choose another language.");
+  }
+
+  auto audioEngine = speech.audioEngine();
+  auto recognitionRequest = speech.bufferRecognitionRequest();
+  recognitionRequest->setRequiresOnDeviceRecognition(true);
+  recognitionRequest->setShouldReportPartialResults(true);
+  DictationState state{speech,      windowServer,       std::move(recognizer),
+                       audioEngine, recognitionRequest, std::make_shared<TaskCell>()};
+
+  speech.requestSpeechAuthorization(speechAuthorizationHandler(state));
+  auto watchdog = speech.repeatingTimer(
+      kWatchdogInterval,
+      sessionWatchdog(windowServer, audioEngine, recognitionRequest, state.taskCell));
+  speech.runMainRunLoop();
+}
+
+}  // namespace helper::dictation

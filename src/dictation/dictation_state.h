@@ -1,0 +1,27 @@
+// What one dictation shares between its callbacks: made once on the main thread and never
+// released or reset while the process lives.
+#pragma once
+
+#include "platform/speech.h"
+#include "platform/window_server.h"
+
+#include <memory>
+
+namespace helper::dictation {
+
+// Holds the recognition task once it has started, and nothing before. Written by the audio
+// start step and read by the session watchdog, both on the main thread.
+struct TaskCell {
+  std::shared_ptr<platform::RecognitionTask> task;
+};
+
+struct DictationState {
+  platform::Speech& speech;
+  platform::WindowServer& windowServer;
+  std::shared_ptr<platform::SpeechRecognizer> recognizer;
+  std::shared_ptr<platform::AudioEngine> audioEngine;
+  std::shared_ptr<platform::BufferRecognitionRequest> request;
+  std::shared_ptr<TaskCell> taskCell;
+};
+
+}  // namespace helper::dictation

@@ -1,0 +1,16 @@
+// What the recognizer reports, turned into event lines on the main thread.
+#pragma once
+
+#include "platform/speech.h"
+
+#include <memory>
+
+namespace helper::dictation {
+
+// The result handler: a result writes {"text", "final"} and a final one stops the engine and
+// ends the process with status 0; an error then stops the engine and ends the process with
+// the error's description; a call with neither writes nothing.
+platform::RecognitionResultHandler recognitionResultHandler(
+    std::shared_ptr<platform::AudioEngine> audioEngine);
+
+}  // namespace helper::dictation

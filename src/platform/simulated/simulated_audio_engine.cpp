@@ -1,0 +1,93 @@
+#include "platform/simulated/simulated_audio_engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace helper::platform::simulated {
+namespace {
+
+// A buffer of silence: only its size matters to the simulated recognizer.
+class SilentBuffer final : public AudioBuffer {
+ public:
+  explicit SilentBuffer(std::uint32_t frames) : frames_(frames) {}
+  std::uint32_t frameLength() const override { return frames_; }
+
+ private:
+  std::uint32_t frames_;
+};
+
+nlohmann::json formatJson(const AudioFormat& format) {
+  // A sample rate that is not a number is journalled as null.
+  return {{"sampleRate", format.sampleRate}, {"channelCount", format.channelCount}};
+}
+
+// The time one buffer of frames lasts at the rate; kept within a millisecond and a second
+// so that an odd format neither spins nor stalls the engine thread. Without a tap (no frames)
+// the thread only waits for its stop.
+std::chrono::microseconds bufferDuration(std::uint32_t frames, double sampleRate) {
+  constexpr double kMin = 1e3, kMax = 1e6;
+  double micros = frames > 0 && sampleRate > 0 ? frames * 1e6 / sampleRate : kMax;
+  return std::chrono::microseconds(static_cast<std::int64_t>(std::clamp(micros, kMin, kMax)));
+}
+
+}  // namespace
+
+SimulatedAudioEngine::SimulatedAudioEngine(Journal& journal, AudioFormat inputFormat,
+                                           std::optional<SpeechError> startError)
+    : journal_(journal), inputFormat_(inputFormat), startError_(std::move(startError)) {}
+
+AudioFormat SimulatedAudioEngine::inputFormat(std::uint32_t bus) {
+  auto event = formatJson(inputFormat_);
+  event["event"] = "inputFormat";
+  event["bus"] = bus;
+  journal_.record(event);
+  return inputFormat_;
+}
+
+void SimulatedAudioEngine::installInputTap(std::uint32_t bus, std::uint32_t bufferSize,
+                                           const AudioFormat& format, AudioTap tap) {
+  journal_.record({{"event", "installTap"},
+                   {"bus", bus},
+                   {"bufferSize", bufferSize},
+                   {"format", formatJson(format)}});
+  std::lock_guard<std::mutex> guard(mutex_);
+  tap_ = Tap{std::move(tap), bufferSize, format};
+}
+
+void SimulatedAudioEngine::prepare() { journal_.record({{"event", "prepareAudioEngine"}}); }
+
+std::optional<SpeechError> SimulatedAudioEngine::start() {
+  journal_.record({{"event", "startAudioEngine"}, {"started", !startError_}});
+  if (startError_) return startError_;
+  if (!engine_.joinable()) {
+    engine_ = std::jthread([this](std::stop_token stop) { capture(stop); });
+  }
+  return std::nullopt;
+}
+
+void SimulatedAudioEngine::stop() {
+  journal_.record({{"event", "stopAudioEngine"}});
+  // Requests the stop and waits for the engine thread, so no buffer follows.
+  engine_ = std::jthread();
+}
+
+void SimulatedAudioEngine::capture(std::stop_token stop) {
+  std::int64_t sampleTime = 0;
+  auto next = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    // The tap may be installed or replaced while the engine runs; each buffer takes the
+    // current one.
+    Tap tap = tap_;
+    next += bufferDuration(tap.bufferSize, tap.format.sampleRate);
+    wake_.wait_until(lock, stop, next, [] { return false; });
+    if (stop.stop_requested()) return;
+    if (!tap.block) continue;
+    lock.unlock();
+    tap.block(SilentBuffer(tap.bufferSize), AudioTime{sampleTime});
+    lock.lock();
+    sampleTime += tap.bufferSize;
+  }
+}
+
+}  // namespace helper::platform::simulated

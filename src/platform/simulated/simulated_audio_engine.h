@@ -1,0 +1,49 @@
+// The simulated audio input: the fixture's input format and start error, and an engine
+// thread that hands a buffer to the tap every buffer's worth of time while it runs.
+#pragma once
+
+#include "platform/simulated/desktop.h"
+#include "platform/speech.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace helper::platform::simulated {
+
+class SimulatedAudioEngine final : public AudioEngine {
+ public:
+  SimulatedAudioEngine(Journal& journal, AudioFormat inputFormat,
+                       std::optional<SpeechError> startError);
+
+  AudioFormat inputFormat(std::uint32_t bus) override;
+  void installInputTap(std::uint32_t bus, std::uint32_t bufferSize, const AudioFormat& format,
+                       AudioTap tap) override;
+  void prepare() override;
+  std::optional<SpeechError> start() override;
+  void stop() override;
+
+ private:
+  // Delivers buffers to the tap until stop is requested.
+  void capture(std::stop_token stop);
+
+  // What the tap was installed with.
+  struct Tap {
+    AudioTap block;
+    std::uint32_t bufferSize = 0;
+    AudioFormat format;
+  };
+
+  Journal& journal_;
+  const AudioFormat inputFormat_;
+  const std::optional<SpeechError> startError_;
+  std::mutex mutex_;  // guards tap_
+  Tap tap_;
+  std::condition_variable_any wake_;  // wakes the engine thread early on stop
+  // The engine thread; only the thread that starts and stops the engine touches it. Last, so
+  // that it is stopped before what it uses goes away.
+  std::jthread engine_;
+};
+
+}  // namespace helper::platform::simulated

@@ -1,0 +1,40 @@
+// The fixture's "dictation" key: what the simulated machine's speech recognition, audio
+// input and authorisation prompts do.
+//
+// Error rule: a misshapen key is a broken desktop (brokenDesktop).
+#pragma once
+
+#include "platform/speech.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace helper::platform::simulated {
+
+// One report of the recognizer, timed from the start of the recognition task.
+struct ScriptedResult {
+  std::int64_t afterMs = 0;
+  std::optional<RecognitionResult> result;
+  std::optional<SpeechError> error;
+};
+
+struct DictationFixture {
+  std::vector<std::string> recognizerLocales;  // locales that get a recognizer
+  std::vector<std::string> onDeviceLocales;    // those that recognise on the device
+  SpeechAuthorizationStatus speechAuthorization = kSpeechAuthorized;
+  std::int64_t speechAuthorizationDelayMs = 0;
+  bool microphoneGranted = true;
+  std::int64_t microphoneDelayMs = 0;
+  AudioFormat inputFormat{48000, 1};
+  std::optional<SpeechError> startError;
+  std::vector<ScriptedResult> results;  // in the fixture's order
+};
+
+// The dictation key as read from the fixture; the defaults above when it is null or absent.
+DictationFixture dictationFixture(const nlohmann::json& value);
+
+}  // namespace helper::platform::simulated
