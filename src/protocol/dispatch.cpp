@@ -1,5 +1,7 @@
 #include "protocol/dispatch.h"
 
+#include "accessibility/element_actions.h"
+#include "accessibility/snapshot.h"
 #include "protocol/permissions.h"
 #include "protocol/request.h"
 #include "protocol/response.h"
@@ -22,11 +24,11 @@ constexpr std::array<Entry, 9> kOperations{{
     {"permissions", permissions},
     {"requestAccessibility", requestAccessibility},
     {"apps", nullptr},
-    {"snapshot", nullptr},
+    {"snapshot", accessibility::snapshot},
     {"screenshot", nullptr},
-    {"press", nullptr},
-    {"setValue", nullptr},
-    {"scroll", nullptr},
+    {"press", accessibility::press},
+    {"setValue", accessibility::setValue},
+    {"scroll", accessibility::scroll},
     {"dictate", nullptr},
 }};
 
