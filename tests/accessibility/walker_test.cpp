@@ -2,6 +2,7 @@
 #include "accessibility/walker.h"
 
 #include "accessibility/in_process_desktop.h"
+#include "accessibility/numbered.h"
 #include "accessibility/readers.h"
 #include "support/digest.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using nlohmann::json;
 using testing::InProcessDesktop;
+using testing::numbered;
 
 const std::string kEmptyHash = support::sha256Hex("");
 
@@ -252,9 +254,9 @@ TEST(Walk, AnElementReachedTwiceIsRecordedOnceUnderItsFirstRoute) {
 json chainFixture(int length) {
   json shared = json::array();
   for (int i = 1; i <= length; ++i) {
-    json link = element("AXGroup", "level " + std::to_string(i));
-    link["id"] = "e" + std::to_string(i);
-    if (i < length) link["attributes"]["AXChildren"] = {{{"ref", "e" + std::to_string(i + 1)}}};
+    json link = element("AXGroup", numbered("level ", i));
+    link["id"] = numbered("e", i);
+    if (i < length) link["attributes"]["AXChildren"] = {{{"ref", numbered("e", i + 1)}}};
     shared.push_back(link);
   }
   auto app = withChildren(element("AXApplication"), {{{"ref", "e1"}}});
