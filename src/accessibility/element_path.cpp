@@ -6,6 +6,8 @@
 #include "protocol/response.h"
 #include "support/unicode.h"
 
+#include <optional>
+
 namespace helper::accessibility {
 namespace {
 

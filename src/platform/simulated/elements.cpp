@@ -68,8 +68,9 @@ ElementGraph::ElementGraph(const Json& fixture) {
     if (formOf(value) == Form::element) {
       discover(value);
     } else if (!value.is_null() && formOf(value) != Form::reference) {
-      brokenDesktop("an element must be an object with \"id\", \"attributes\", \"actions\" or "
-                    "\"settable\", or a {\"ref\": id}");
+      brokenDesktop(
+          "an element must be an object with \"id\", \"attributes\", \"actions\" or "
+          "\"settable\", or a {\"ref\": id}");
     }
   };
   if (const auto& apps = fixture.find("apps"); apps != fixture.end() && apps->is_array()) {
@@ -88,7 +89,8 @@ ElementGraph::ElementGraph(const Json& fixture) {
     const Json* elementJson = pending.back();
     pending.pop_back();
     if (auto attributes = elementJson->find("attributes"); attributes != elementJson->end()) {
-      for (const auto& item : requireKind(*attributes, Json::value_t::object, "attributes").items()) {
+      for (const auto& item :
+           requireKind(*attributes, Json::value_t::object, "attributes").items()) {
         forEachInlineElement(item.value(), discover);
       }
     }
@@ -110,7 +112,8 @@ ElementNode* ElementGraph::nodeFor(const Json& elementJson) {
   if (formOf(elementJson) == Form::reference) {
     const auto& id = requireKind(elementJson.at("ref"), Json::value_t::string, "ref");
     auto found = byId_.find(id.get<std::string>());
-    if (found == byId_.end()) brokenDesktop("ref to unknown element \"" + id.get<std::string>() + "\"");
+    if (found == byId_.end())
+      brokenDesktop("ref to unknown element \"" + id.get<std::string>() + "\"");
     return found->second;
   }
   return byJson_.at(&elementJson);
@@ -180,8 +183,8 @@ void ElementGraph::fill(ElementNode& node, const Json& elementJson) {
   if (auto settable = elementJson.find("settable"); settable != elementJson.end()) {
     if (settable->is_array()) {
       for (const auto& name : *settable) {
-        node.settable.insert(requireKind(name, Json::value_t::string, where + ".settable[]")
-                                 .get<std::string>());
+        node.settable.insert(
+            requireKind(name, Json::value_t::string, where + ".settable[]").get<std::string>());
       }
     } else if (formOf(*settable) == Form::failure) {
       node.settableCode = codeOf(settable->at("error"), where + ".settable.error");
@@ -190,8 +193,8 @@ void ElementGraph::fill(ElementNode& node, const Json& elementJson) {
     }
   }
   if (auto results = elementJson.find("actionResults"); results != elementJson.end()) {
-    for (const auto& item : requireKind(*results, Json::value_t::object, where + ".actionResults")
-                                .items()) {
+    for (const auto& item :
+         requireKind(*results, Json::value_t::object, where + ".actionResults").items()) {
       node.actionResults[item.key()] = codeOf(item.value(), where + ".actionResults");
     }
   }
