@@ -1,5 +1,7 @@
 #include "protocol/dispatch.h"
 
+#include "accessibility/element_actions.h"
+#include "accessibility/snapshot.h"
 #include "capture/screenshot.h"
 #include "dictation/dictate.h"
 #include "protocol/apps.h"
@@ -17,7 +19,7 @@ using Operation = void (*)(const Request&, platform::Platform&);
 
 struct Entry {
   const char* name;
-  Operation run;  // null while the operation is not part of this build
+  Operation run;
 };
 
 // Searched in this order; the first name that matches runs.
@@ -25,11 +27,11 @@ constexpr std::array<Entry, 9> kOperations{{
     {"permissions", permissions},
     {"requestAccessibility", requestAccessibility},
     {"apps", apps},
-    {"snapshot", nullptr},
+    {"snapshot", accessibility::snapshot},
     {"screenshot", capture::screenshot},
-    {"press", nullptr},
-    {"setValue", nullptr},
-    {"scroll", nullptr},
+    {"press", accessibility::press},
+    {"setValue", accessibility::setValue},
+    {"scroll", accessibility::scroll},
     {"dictate", dictation::dictate},
 }};
 
@@ -42,7 +44,6 @@ void dispatch(std::string_view input, std::unique_ptr<platform::Platform> (*make
   if (!name) error("Invalid native request.");
   for (const auto& entry : kOperations) {
     if (!support::canonicallyEqual(*name, entry.name)) continue;
-    if (!entry.run) break;
     auto platform = makePlatform();
     entry.run(*request, *platform);
     return;

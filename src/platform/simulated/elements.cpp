@@ -56,7 +56,9 @@ ElementGraph::ElementGraph(const Json& fixture) {
         brokenDesktop("element id \"" + node->name + "\" is defined twice");
       }
     } else {
-      node->name = "#" + std::to_string(nodes_.size());
+      // Appended, not concatenated: GCC 12 at -O3 warns falsely on "#" + std::to_string(...).
+      node->name = "#";
+      node->name += std::to_string(nodes_.size());
     }
     byJson_[&elementJson] = node.get();
     nodes_.push_back(std::move(node));

@@ -1,0 +1,16 @@
+// The fixed messages with which the element actions refuse a request.
+#pragma once
+
+namespace helper::accessibility {
+
+inline constexpr const char* kInvalidPathMessage = "Invalid element path.";
+inline constexpr const char* kWindowChangedMessage =
+    "The selected window changed. Refresh the snapshot.";
+inline constexpr const char* kElementChangedMessage = "The element changed. Refresh the snapshot.";
+inline constexpr const char* kPrivateInputMessage = "Private or invalid input cannot be changed.";
+inline constexpr const char* kFieldChangedMessage =
+    "The field changed after review. Refresh its snapshot.";
+inline constexpr const char* kUnsupportedActionMessage =
+    "The selected control does not support this action.";
+
+}  // namespace helper::accessibility

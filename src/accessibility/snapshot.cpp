@@ -1,0 +1,40 @@
+#include "accessibility/snapshot.h"
+
+#include "accessibility/app_element.h"
+#include "accessibility/readers.h"
+#include "accessibility/walker.h"
+#include "accessibility/window_records.h"
+#include "platform/window_server.h"
+#include "protocol/response.h"
+
+#include <algorithm>
+
+namespace helper::accessibility {
+
+void snapshot(const protocol::Request& request, platform::Platform& platform) {
+  auto application = appElement(request, platform);
+  auto& accessibility = platform.accessibility();
+  std::vector<ElementRecord> nodes;
+  std::vector<platform::Element> visited;
+
+  // Windows first, so that their contents carry window-rooted paths.
+  auto windows = elementList(attribute(accessibility, application, "AXWindows"));
+  auto walked = std::min(windows.size(), kWindowWalkLimit);
+  for (std::size_t j = 0; j < walked; ++j) {
+    walk(accessibility, windows[j], {kWindowRoot, static_cast<std::int64_t>(j)}, 2, "", nodes,
+         visited);
+  }
+  walk(accessibility, application, {}, 0, "", nodes, visited);
+
+  auto list =
+      platform.windowServer().windowList(kSnapshotWindowListOptions, platform::kNullWindowId);
+  auto windowRecords = applicationWindows(list, protocol::readInteger32(request, "pid"));
+
+  protocol::Answer elements = protocol::Answer::array();
+  for (const auto& record : nodes) elements.push_back(recordJson(record));
+  protocol::Answer windowsJson = protocol::Answer::array();
+  for (const auto& record : windowRecords) windowsJson.push_back(windowJson(record));
+  protocol::emit({{"elements", std::move(elements)}, {"windows", std::move(windowsJson)}});
+}
+
+}  // namespace helper::accessibility

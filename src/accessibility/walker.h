@@ -1,0 +1,30 @@
+// The tree walker: part of another application's accessibility tree as a flat, bounded list
+// of element records in depth-first pre-order, windows visited before other children.
+//
+// Error rule: the walk never fails; failed reads give empty values in the records.
+#pragma once
+
+#include "accessibility/element_record.h"
+#include "platform/accessibility.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace helper::accessibility {
+
+// Bounds of one snapshot's walks.
+inline constexpr std::size_t kRecordLimit = 300;
+inline constexpr std::int64_t kDepthLimit = 13;  // first depth that is never recorded
+inline constexpr std::size_t kChildLimit = 100;
+
+// What a private element shows instead of its value.
+inline constexpr const char* kPrivateValue = "[Private input]";
+
+// Appends to nodes the records of element and of its subtree not yet in visited, within the
+// limits; depth is the length of path. Adds each recorded element to visited. Returns nothing.
+void walk(platform::Accessibility& accessibility, const platform::Element& element,
+          const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
+          std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited);
+
+}  // namespace helper::accessibility

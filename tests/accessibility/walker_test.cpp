@@ -1,0 +1,342 @@
+// The tree walker on small simulated applications.
+#include "accessibility/walker.h"
+
+#include "accessibility/in_process_desktop.h"
+#include "accessibility/numbered.h"
+#include "accessibility/readers.h"
+#include "support/digest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace helper::accessibility {
+namespace {
+
+using nlohmann::json;
+using testing::InProcessDesktop;
+using testing::numbered;
+
+const std::string kEmptyHash = support::sha256Hex("");
+
+json element(const std::string& role, const std::string& title = "", json more = json::object()) {
+  json attributes = {{"AXRole", role}, {"AXTitle", title}};
+  for (auto& [key, value] : more.items()) attributes[key] = value;
+  return {{"attributes", attributes}};
+}
+
+json withChildren(json parent, json children) {
+  parent["attributes"]["AXChildren"] = std::move(children);
+  return parent;
+}
+
+// Application 1 with the given element, plus shared elements to refer to.
+json appFixture(json app, json shared = json::array()) {
+  return {{"apps", {{{"pid", 1}, {"element", std::move(app)}}}}, {"elements", std::move(shared)}};
+}
+
+struct Walked {
+  std::vector<ElementRecord> nodes;
+  std::vector<platform::Element> visited;
+};
+
+// Walks application 1 from the top, as a snapshot does after its windows.
+Walked walkApplication(InProcessDesktop& desktop) {
+  Walked walked;
+  walk(desktop.accessibility(), desktop.application(1), {}, 0, "", walked.nodes, walked.visited);
+  return walked;
+}
+
+std::vector<ElementPath> pathsOf(const std::vector<ElementRecord>& nodes) {
+  std::vector<ElementPath> paths;
+  for (const auto& record : nodes) paths.push_back(record.path);
+  return paths;
+}
+
+TEST(Walk, RecordsEveryFieldOfAnElement) {
+  auto app = element("AXApplication", "Editor", {{"AXValue", "draft"}, {"AXSubrole", "AXNone"}});
+  app["actions"] = {"AXScrollDownByPage", "AXPress", "AXShowMenu", "AXScrollUpByPage"};
+  app["settable"] = {"AXValue"};
+  InProcessDesktop desktop(appFixture(app));
+  auto walked = walkApplication(desktop);
+  ASSERT_EQ(walked.nodes.size(), 1u);
+  ElementRecord expected{{},
+                         "AXApplication",
+                         "Editor",
+                         "",
+                         support::sha256Hex("draft"),
+                         "draft",
+                         true,
+                         true,
+                         {"AXScrollDownByPage", "AXScrollUpByPage"}};
+  EXPECT_EQ(walked.nodes[0], expected);
+  auto object = recordJson(walked.nodes[0]);
+  EXPECT_EQ(object.dump(), R"({"path":[],"role":"AXApplication","title":"Editor","windowTitle":"",)"
+                           R"("valueHash":")" +
+                               support::sha256Hex("draft") +
+                               R"(","value":"draft","press":true,"editable":true,)"
+                               R"("scroll":["AXScrollDownByPage","AXScrollUpByPage"]})");
+  EXPECT_EQ(walked.visited.size(), 1u);
+}
+
+TEST(Walk, AnElementWhoseEveryReadFailsStillGivesARecord) {
+  json app = {{"attributes", {{"AXRole", {{"error", -25204}}}}},
+              {"actions", {{"error", -25204}}},
+              {"settable", {{"error", -25204}}}};
+  InProcessDesktop desktop(appFixture(app));
+  auto walked = walkApplication(desktop);
+  ASSERT_EQ(walked.nodes.size(), 1u);
+  EXPECT_EQ(walked.nodes[0], (ElementRecord{{}, "", "", "", kEmptyHash, "", false, false, {}}));
+}
+
+TEST(Walk, ActionNamesAndSettableFlag) {
+  struct Case {
+    const char* name;
+    json actions;
+    json settable;
+    bool press;
+    std::vector<std::string> scroll;
+    bool editable;
+  } cases[] = {
+      {"scroll both ways and press",
+       {"AXScrollDownByPage", "AXPress", "AXScrollUpByPage"},
+       {"AXValue"},
+       true,
+       {"AXScrollDownByPage", "AXScrollUpByPage"},
+       true},
+      {"no action names", json::array(), json::array(), false, {}, false},
+      {"action names fail", {{"error", -25205}}, {{"error", -25205}}, false, {}, false},
+      {"names mixed with a number", {"AXPress", 5}, {"AXTitle"}, false, {}, false},
+      {"case matters", {"axpress", "AXScrollupByPage"}, {"AXValue"}, false, {}, true},
+  };
+  for (const auto& c : cases) {
+    auto app = element("AXGroup");
+    app["actions"] = c.actions;
+    app["settable"] = c.settable;
+    InProcessDesktop desktop(appFixture(app));
+    auto walked = walkApplication(desktop);
+    ASSERT_EQ(walked.nodes.size(), 1u) << c.name;
+    EXPECT_EQ(walked.nodes[0].press, c.press) << c.name;
+    EXPECT_EQ(walked.nodes[0].scroll, c.scroll) << c.name;
+    EXPECT_EQ(walked.nodes[0].editable, c.editable) << c.name;
+  }
+}
+
+TEST(Walk, WindowChildrenFirstThenByPositionEachSubtreeWhole) {
+  auto firstWindow = withChildren(element("AXWindow", "One"), {element("AXButton", "Inside")});
+  auto app = withChildren(
+      element("AXApplication"),
+      {element("AXButton"), firstWindow, element("AXGroup"), element("AXWindow", "Two")});
+  InProcessDesktop desktop(appFixture(app));
+  auto walked = walkApplication(desktop);
+  EXPECT_EQ(pathsOf(walked.nodes), (std::vector<ElementPath>{{}, {1}, {1, 0}, {3}, {0}, {2}}));
+}
+
+TEST(Walk, OnlyTheFirstHundredChildrenAreConsidered) {
+  json kids = json::array();
+  for (int i = 0; i < 150; ++i) kids.push_back(element(i == 120 ? "AXWindow" : "AXButton"));
+  InProcessDesktop desktop(appFixture(withChildren(element("AXApplication"), kids)));
+  auto walked = walkApplication(desktop);
+  ASSERT_EQ(walked.nodes.size(), 101u);
+  for (std::size_t i = 1; i < walked.nodes.size(); ++i) {
+    EXPECT_EQ(walked.nodes[i].path, ElementPath{static_cast<std::int64_t>(i - 1)});
+    EXPECT_EQ(walked.nodes[i].role, "AXButton");
+  }
+  // The roles read for the ordering are those of the kept children only.
+  std::size_t roleReads = 0;
+  for (const auto& event : desktop.events("copyAttributeValue")) {
+    roleReads += event["attribute"] == "AXRole";
+  }
+  EXPECT_EQ(roleReads, 1u + 100u + 100u);  // the app, the ordering, each child's own walk
+}
+
+TEST(Walk, PrivateElementsHideTheirValueAndTheirSubtree) {
+  struct Case {
+    const char* name;
+    json attributes;
+  } cases[] = {
+      {"subrole", {{"AXRole", "AXTextField"}, {"AXSubrole", "AXSecureTextField"}}},
+      {"role alone", {{"AXRole", "AXSecureTextField"}}},
+  };
+  for (const auto& c : cases) {
+    json field = {{"id", "field"},
+                  {"attributes", c.attributes},
+                  {"actions", {"AXPress", "AXScrollUpByPage"}},
+                  {"settable", {"AXValue"}}};
+    field["attributes"]["AXTitle"] = "Password";
+    field["attributes"]["AXValue"] = "secret";
+    field["attributes"]["AXChildren"] = {element("AXStaticText", "hidden")};
+    InProcessDesktop desktop(appFixture(withChildren(element("AXApplication"), {field})));
+    auto walked = walkApplication(desktop);
+    ASSERT_EQ(walked.nodes.size(), 2u) << c.name;
+    const auto& record = walked.nodes[1];
+    EXPECT_EQ(record.value, "[Private input]") << c.name;
+    EXPECT_EQ(record.valueHash, "") << c.name;
+    EXPECT_FALSE(record.editable) << c.name;
+    EXPECT_TRUE(record.press) << c.name;
+    EXPECT_EQ(record.scroll, std::vector<std::string>{"AXScrollUpByPage"}) << c.name;
+    EXPECT_EQ(record.title, "Password") << c.name;
+    // Neither its value nor its children were asked for.
+    for (const auto& event : desktop.events("copyAttributeValue")) {
+      if (event["element"] != "field") continue;
+      EXPECT_NE(event["attribute"], "AXValue") << c.name;
+      EXPECT_NE(event["attribute"], "AXChildren") << c.name;
+    }
+  }
+}
+
+TEST(Walk, WindowTitlesPassDownToTheNextWindow) {
+  auto inner = withChildren(element("AXWindow", "Inner"), {element("AXButton", "Deep")});
+  auto outer = withChildren(element("AXWindow", "Outer"),
+                            {withChildren(element("AXGroup"), {inner}), element("AXButton")});
+  auto app = withChildren(element("AXApplication", "App"), {outer, element("AXMenuBar")});
+  InProcessDesktop desktop(appFixture(app));
+  auto walked = walkApplication(desktop);
+  std::map<ElementPath, std::string> titles;
+  for (const auto& record : walked.nodes) titles[record.path] = record.windowTitle;
+  EXPECT_EQ(titles, (std::map<ElementPath, std::string>{{{}, ""},
+                                                        {{0}, "Outer"},
+                                                        {{0, 0}, "Outer"},
+                                                        {{0, 0, 0}, "Inner"},
+                                                        {{0, 0, 0, 0}, "Inner"},
+                                                        {{0, 1}, "Outer"},
+                                                        {{1}, ""}}));
+}
+
+// Walks window j of application 1's "AXWindows" as a snapshot does.
+void walkWindow(InProcessDesktop& desktop, std::size_t j, Walked& walked) {
+  auto windows =
+      elementList(attribute(desktop.accessibility(), desktop.application(1), "AXWindows"));
+  walk(desktop.accessibility(), windows.at(j), {kWindowRoot, static_cast<std::int64_t>(j)}, 2, "",
+       walked.nodes, walked.visited);
+}
+
+TEST(Walk, UnderAWindowRootThatIsNoWindowTheTitleWaitsForOne) {
+  auto sheet = withChildren(element("AXSheet", "Export"),
+                            {withChildren(element("AXWindow", "Nested"), {element("AXButton")}),
+                             element("AXButton", "OK")});
+  auto app = element("AXApplication");
+  app["attributes"]["AXWindows"] = {sheet};
+  InProcessDesktop desktop(appFixture(app));
+  Walked walked;
+  walkWindow(desktop, 0, walked);
+  std::map<ElementPath, std::string> titles;
+  for (const auto& record : walked.nodes) titles[record.path] = record.windowTitle;
+  EXPECT_EQ(
+      titles,
+      (std::map<ElementPath, std::string>{
+          {{-1, 0}, ""}, {{-1, 0, 0}, "Nested"}, {{-1, 0, 0, 0}, "Nested"}, {{-1, 0, 1}, ""}}));
+}
+
+TEST(Walk, AnElementReachedTwiceIsRecordedOnceUnderItsFirstRoute) {
+  // "shared" is a child of both groups and has a child of its own; "app" is its own child.
+  json shared = withChildren(element("AXButton", "Shared"), {element("AXImage")});
+  shared["id"] = "shared";
+  auto app = withChildren(
+      element("AXApplication"),
+      {withChildren(element("AXGroup", "A"), {{{"ref", "shared"}}}),
+       withChildren(element("AXGroup", "B"), {{{"ref", "shared"}}, {{"ref", "app"}}})});
+  app["id"] = "app";
+  InProcessDesktop desktop(appFixture(app, {shared}));
+  auto walked = walkApplication(desktop);
+  EXPECT_EQ(pathsOf(walked.nodes), (std::vector<ElementPath>{{}, {0}, {0, 0}, {0, 0, 0}, {1}}));
+  EXPECT_EQ(walked.visited.size(), walked.nodes.size());
+  // The second arrival at "shared" asked it nothing.
+  std::size_t sharedRoleReads = 0;
+  for (const auto& event : desktop.events("copyAttributeValue")) {
+    sharedRoleReads += event["element"] == "shared" && event["attribute"] == "AXRole";
+  }
+  EXPECT_EQ(sharedRoleReads, 2u + 1u);  // two orderings, one walk
+}
+
+// A chain application -> e1 -> e2 -> ... -> e<length>, written flat with references.
+json chainFixture(int length) {
+  json shared = json::array();
+  for (int i = 1; i <= length; ++i) {
+    json link = element("AXGroup", numbered("level ", i));
+    link["id"] = numbered("e", i);
+    if (i < length) link["attributes"]["AXChildren"] = {{{"ref", numbered("e", i + 1)}}};
+    shared.push_back(link);
+  }
+  auto app = withChildren(element("AXApplication"), {{{"ref", "e1"}}});
+  app["attributes"]["AXWindows"] = {{{"ref", "e1"}}};
+  return appFixture(app, shared);
+}
+
+TEST(Walk, DepthLimitFromTheApplicationAndFromAWindowRoot) {
+  InProcessDesktop fromApp(chainFixture(20));
+  auto walked = walkApplication(fromApp);
+  ASSERT_EQ(walked.nodes.size(), 13u);  // depths 0 to 12
+  EXPECT_EQ(walked.nodes.back().path.size(), 12u);
+  EXPECT_EQ(walked.nodes.back().title, "level 12");
+
+  InProcessDesktop fromWindow(chainFixture(20));
+  Walked windowWalk;
+  walkWindow(fromWindow, 0, windowWalk);
+  ASSERT_EQ(windowWalk.nodes.size(), 11u);  // the window and 10 levels below it
+  EXPECT_EQ(windowWalk.nodes.back().path.size(), 12u);
+  EXPECT_EQ(windowWalk.nodes.back().title, "level 11");
+}
+
+TEST(Walk, RecordLimitStopsEveryLaterWalk) {
+  InProcessDesktop desktop(chainFixture(5));
+  auto& ax = desktop.accessibility();
+  Walked walked;
+  walked.nodes.resize(kRecordLimit - 1);
+  walk(ax, desktop.application(1), {}, 0, "", walked.nodes, walked.visited);
+  ASSERT_EQ(walked.nodes.size(), kRecordLimit);
+  EXPECT_EQ(walked.nodes.back().path, ElementPath{});
+  EXPECT_EQ(walked.visited.size(), 1u);
+  auto requests = desktop.journal().size();
+  walkWindow(desktop, 0, walked);
+  EXPECT_EQ(walked.nodes.size(), kRecordLimit);
+  EXPECT_EQ(walked.visited.size(), 1u);
+  // Making the application element and reading its "AXWindows"; the window is asked nothing.
+  EXPECT_EQ(desktop.journal().size(), requests + 2);
+}
+
+// The requests a walk asked of one element, in order, as "event attribute" texts.
+std::vector<std::string> requestsTo(const InProcessDesktop& desktop, const std::string& name) {
+  std::vector<std::string> requests;
+  for (const auto& event : desktop.journal()) {
+    if (event.value("element", "") != name) continue;
+    requests.push_back(event["event"].get<std::string>() + " " + event.value("attribute", ""));
+  }
+  return requests;
+}
+
+TEST(Walk, EachRecordCostsTheFixedSetOfRequests) {
+  json window = withChildren(element("AXWindow", "W"), {element("AXButton"), element("AXButton")});
+  window["id"] = "window";
+  json field = element("AXTextField", "", {{"AXSubrole", "AXSecureTextField"}});
+  field["id"] = "field";
+  json app = withChildren(element("AXApplication"), {{{"ref", "window"}}, {{"ref", "field"}}});
+  app["id"] = "app";
+  InProcessDesktop desktop(appFixture(app, {window, field}));
+  walkApplication(desktop);
+  EXPECT_EQ(requestsTo(desktop, "window"),
+            (std::vector<std::string>{"copyAttributeValue AXRole",  // the app's ordering
+                                      "copyAttributeValue AXRole", "copyAttributeValue AXSubrole",
+                                      "copyAttributeValue AXTitle", "copyActionNames ",
+                                      "isAttributeSettable AXValue", "copyAttributeValue AXTitle",
+                                      "copyAttributeValue AXValue", "copyAttributeValue AXValue",
+                                      "copyAttributeValue AXChildren"}));
+  EXPECT_EQ(
+      requestsTo(desktop, "field"),
+      (std::vector<std::string>{"copyAttributeValue AXRole", "copyAttributeValue AXRole",
+                                "copyAttributeValue AXSubrole", "copyActionNames ",
+                                "isAttributeSettable AXValue", "copyAttributeValue AXTitle"}));
+}
+
+TEST(Walk, NothingBelowTheDeepestLevelIsAskedFor) {
+  InProcessDesktop desktop(chainFixture(14));
+  walkApplication(desktop);
+  // e12 is recorded at depth 12; its children could never be, so its list is not read.
+  auto requests = requestsTo(desktop, "e12");
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "copyAttributeValue AXChildren"), 0);
+  EXPECT_TRUE(requestsTo(desktop, "e13").empty());
+}
+
+}  // namespace
+}  // namespace helper::accessibility
