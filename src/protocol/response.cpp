@@ -45,10 +45,13 @@ void writeAll(std::string_view text) {
 
 // Whether JSON writes every character of the text unchanged, without an escape.
 bool writtenAsItStands(std::string_view text) {
+  // No early exit and a byte-wide accumulator: the compiler then checks many bytes at a time,
+  // which matters for texts of megabytes.
+  unsigned char escaped = 0;
   for (unsigned char c : text) {
-    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+    escaped |= static_cast<unsigned char>((c < 0x20) | (c > 0x7E) | (c == '"') | (c == '\\'));
   }
-  return true;
+  return escaped == 0;
 }
 
 }  // namespace

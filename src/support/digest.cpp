@@ -1,5 +1,7 @@
 #include "support/digest.h"
 
+#include "support/large_buffer.h"
+
 #include <sodium.h>
 #include <uuid/uuid.h>
 
@@ -44,11 +46,11 @@ void encodeRun(std::string_view bytes, char* out) {
 }  // namespace
 
 std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
+  std::string out = largeString(sodium_base64_ENCODED_LEN(bytes.size(), kVariant));
   // The encoder is constant-time and so slow on images of megabytes: large inputs are split
   // into runs of whole three-byte groups, encoded side by side.
   constexpr std::size_t kParallelFrom = 1 << 20;
-  unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
   if (bytes.size() < kParallelFrom || threads == 1) {
     encodeInto(bytes, out.data(), out.size());
   } else {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,20 @@ class ChildStatusKept {
   bool restore_ = false;
 };
 
+// Asks for large pages behind a buffer not yet touched: faulting in a capture of megabytes
+// page by page costs more than reading it. Best effort.
+void preferLargePages(const char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  auto first = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace
 
 std::string PosixFiles::temporaryDirectory() {
@@ -115,6 +130,8 @@ FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes)
   if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
   // The file may still grow while it is read (and some report no size at all): read at most
   // one byte past the bound.
+  bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
+  preferLargePages(bytes.data(), bytes.capacity());
   bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
