@@ -3,6 +3,7 @@
 #include "accessibility/app_element.h"
 #include "accessibility/readers.h"
 #include "accessibility/walker.h"
+#include "accessibility/window_list.h"
 #include "accessibility/window_records.h"
 #include "platform/window_server.h"
 #include "protocol/response.h"
@@ -27,7 +28,7 @@ void snapshot(const protocol::Request& request, platform::Platform& platform) {
   walk(accessibility, application, {}, 0, "", nodes, visited);
 
   auto list =
-      platform.windowServer().windowList(kSnapshotWindowListOptions, platform::kNullWindowId);
+      platform.windowServer().windowList(kOnScreenWindowListOptions, platform::kNullWindowId);
   auto windowRecords = applicationWindows(list, protocol::readInteger32(request, "pid"));
 
   protocol::Answer elements = protocol::Answer::array();

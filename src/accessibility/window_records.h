@@ -23,10 +23,6 @@ struct WindowRecord {
   friend bool operator==(const WindowRecord&, const WindowRecord&) = default;
 };
 
-// The options the snapshot reads the window list with.
-inline constexpr std::uint32_t kSnapshotWindowListOptions =
-    platform::kWindowListOnScreenOnly | platform::kWindowListExcludeDesktopElements;
-
 // The records of the entries on layer 0 owned by pid, in list order; none when the list is
 // missing, not a list, or has an entry that is not a dictionary.
 std::vector<WindowRecord> applicationWindows(const std::optional<platform::PlatformValue>& list,

@@ -1,6 +1,7 @@
 #include "capture/screenshot.h"
 
 #include "accessibility/app_element.h"
+#include "accessibility/window_list.h"
 #include "capture/capture_directory.h"
 #include "capture/window_match.h"
 #include "platform/files.h"
@@ -50,9 +51,8 @@ void screenshot(const protocol::Request& request, platform::Platform& platform) 
   }
   auto windowId = protocol::readInteger(request, "windowId");
   if (!windowId) protocol::error("Choose a window from a fresh snapshot.");
-  auto windowList = platform.windowServer().windowList(
-      platform::kWindowListOnScreenOnly | platform::kWindowListExcludeDesktopElements,
-      platform::kNullWindowId);
+  auto windowList = platform.windowServer().windowList(accessibility::kOnScreenWindowListOptions,
+                                                       platform::kNullWindowId);
   if (!windowOnScreen(windowList, *windowId, protocol::readInteger32(request, "pid"))) {
     protocol::error("The selected window changed.");
   }
