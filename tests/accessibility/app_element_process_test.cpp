@@ -1,6 +1,7 @@
 // Vetting of the target application, seen through "snapshot" on simulated machines.
 #include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@ namespace helper::testing {
 namespace {
 
 using nlohmann::json;
-
-const std::string kUnlock =
-    "Unlock and activate this Mac before using native controls or dictation.";
-const std::string kPermission = "Allow Quenlark Accessibility access in System Settings first.";
-const std::string kIdentity = "The selected app identity changed.";
-const std::string kChooseAnother = "Choose another application.";
-
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
 
 // A trusted, unlocked machine running a target (pid 50), an app without a bundle identifier
 // (pid 60) and an app with the helper's own identifier (pid 70); the helper runs as pid 999.
@@ -48,15 +41,15 @@ TEST(AppElement, RefusalsInTheOrderTheChecksRun) {
   } cases[] = {
       {"locked screen, valid target",
        [](json& m) { m["session"]["CGSSessionScreenIsLocked"] = true; },
-       snapshotOf(50, "com.example.Caf\u00e9"), kUnlock},
+       snapshotOf(50, "com.example.Caf\u00e9"), kUnlockMessage},
       {"no session, invalid pid", [](json& m) { m.erase("session"); },
-       snapshotOf("x", std::nullopt), kUnlock},
+       snapshotOf("x", std::nullopt), kUnlockMessage},
       {"locked and untrusted",
        [](json& m) {
          m["session"]["CGSSessionScreenIsLocked"] = true;
          m["accessibilityTrusted"] = false;
        },
-       snapshotOf(50, "com.example.Caf\u00e9"), kUnlock},
+       snapshotOf(50, "com.example.Caf\u00e9"), kUnlockMessage},
       {"untrusted, invalid pid", [](json& m) { m["accessibilityTrusted"] = false; },
        snapshotOf(12.5, std::nullopt), kPermission},
       {"pid missing", [](json&) {}, json{{"operation", "snapshot"}, {"bundleId", "x"}}, kIdentity},
@@ -91,7 +84,7 @@ TEST(AppElement, RefusalsInTheOrderTheChecksRun) {
     // Refused before the application was asked anything.
     EXPECT_TRUE(desktop.events("createApplication").empty()) << c.name;
     EXPECT_TRUE(desktop.events("copyAttributeValue").empty()) << c.name;
-    if (c.message == kUnlock) {
+    if (c.message == kUnlockMessage) {
       EXPECT_TRUE(desktop.events("isProcessTrusted").empty()) << c.name;
       EXPECT_TRUE(desktop.events("runningApplication").empty()) << c.name;
     }

@@ -3,6 +3,7 @@
 #include "accessibility/numbered.h"
 #include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kIdentity = "The selected app identity changed.";
-const std::string kPermission = "Allow Quenlark Accessibility access in System Settings first.";
 const std::string kInvalidPath = "Invalid element path.";
 const std::string kWindowChanged = "The selected window changed. Refresh the snapshot.";
 const std::string kElementChanged = "The element changed. Refresh the snapshot.";
@@ -22,11 +21,8 @@ const std::string kPrivate = "Private or invalid input cannot be changed.";
 const std::string kFieldChanged = "The field changed after review. Refresh its snapshot.";
 const std::string kUnsupported = "The selected control does not support this action.";
 
-const std::string kEmptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 const std::string kDraftHash = "7743ce348d9284d677a185f33295b92266cc435a5b5f775029b300066d26693a";
 const std::string kPinHash = "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4";
-
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
 
 json element(const std::string& role, const std::string& title, json more = json::object()) {
   json object = {{"attributes", {{"AXRole", role}, {"AXTitle", title}}}};

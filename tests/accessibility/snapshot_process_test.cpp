@@ -2,6 +2,7 @@
 #include "accessibility/numbered.h"
 #include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 #include "harness/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kEmptyHash = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
 const json kRequest = {{"operation", "snapshot"}, {"pid", 42}, {"bundleId", "com.example.App"}};
 
 json element(const std::string& role, const std::string& title = "") {

@@ -1,6 +1,7 @@
 // "screenshot" against simulated machines, with small stand-in capture tools written by each
 // test: every refusal, every failure of the capture, and what a capture leaves behind.
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,10 +19,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
-const json kLocked = {{"kCGSSessionOnConsoleKey", true},
-                      {"kCGSessionLoginDoneKey", true},
-                      {"CGSSessionScreenIsLocked", true}};
 const json kCaptureEditor = {{"operation", "screenshot"},
                              {"pid", 4242},
                              {"bundleId", "com.example.Editor"},

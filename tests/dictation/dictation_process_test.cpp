@@ -1,6 +1,7 @@
 // "dictate" against simulated machines: the start checks, the authorisations, the audio
 // start, the streamed results and the session watchdog.
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
-const json kLocked = {{"kCGSSessionOnConsoleKey", true},
-                      {"kCGSessionLoginDoneKey", true},
-                      {"CGSSessionScreenIsLocked", true}};
-
-const std::string kUnlockMessage =
-    "Unlock and activate this Mac before using native controls or dictation.";
 const std::string kLanguageMessage =
     "On-device speech recognition is not available for this language. Install the language in "
     "macOS or choose another language.";

@@ -1,5 +1,6 @@
 // "permissions" and "requestAccessibility" against simulated machines.
 #include "harness/helper_process.h"
+#include "harness/machine_states.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@ namespace helper::testing {
 namespace {
 
 using nlohmann::json;
-
-const json kUnlocked = {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}};
-const json kLocked = {{"kCGSSessionOnConsoleKey", true},
-                      {"kCGSessionLoginDoneKey", true},
-                      {"CGSSessionScreenIsLocked", true}};
-const std::string kUnlockMessage =
-    "Unlock and activate this Mac before using native controls or dictation.";
 
 json answerOf(const HelperRun& run) {
   EXPECT_EQ(run.err, "");
