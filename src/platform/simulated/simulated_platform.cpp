@@ -18,7 +18,7 @@ class SimulatedPlatform final : public Platform {
         windowServer_(desktop_),
         workspace_(desktop_),
         files_(makeSimulatedFiles(desktop_)),
-        speech_(makeSimulatedSpeech(desktop_, windowServer_)) {}
+        speech_(makeSimulatedSpeech(desktop_)) {}
 
   Accessibility& accessibility() override { return accessibility_; }
   WindowServer& windowServer() override { return windowServer_; }

@@ -13,6 +13,6 @@ std::unique_ptr<Platform> makeSimulatedPlatform(Desktop desktop);
 
 // The files area and the speech area of the simulated desktop.
 std::unique_ptr<Files> makeSimulatedFiles(Desktop& desktop);
-std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop, WindowServer& windowServer);
+std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop);
 
 }  // namespace helper::platform::simulated

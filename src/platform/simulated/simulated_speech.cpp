@@ -117,7 +117,7 @@ class SimulatedSpeech final : public Speech {
 
 }  // namespace
 
-std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop, WindowServer&) {
+std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop) {
   return std::make_unique<SimulatedSpeech>(desktop);
 }
 
