@@ -3,7 +3,18 @@
 #include "protocol/dispatch.h"
 #include "protocol/request.h"
 
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
+
 int main() {
+  // A host that stops reading gets no signal death: writes fail, and every way out still
+  // cleans up after itself (child processes start with default signal handling).
+  std::signal(SIGPIPE, SIG_IGN);
+  // Nothing may reach standard error, not even the runtime's report of an exception that
+  // nothing caught.
+  std::set_terminate([] { ::_exit(1); });
   // Nothing happens before the host has closed standard input.
   std::string input = helper::protocol::readStandardInput();
   helper::protocol::dispatch(input, &helper::platform::makePlatform);

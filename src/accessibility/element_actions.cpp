@@ -42,10 +42,8 @@ std::string checkedNewText(const protocol::Request& request, platform::Accessibi
 
 // The one flow of the three actions: every check, then the action, then the answer.
 void act(const protocol::Request& request, platform::Platform& platform, Action action) {
-  auto application = appElement(request, platform);
   auto& accessibility = platform.accessibility();
-  auto target = resolvePath(request, accessibility, application);
-  application = platform::Element();  // only the resolved element is held from here on
+  auto target = resolvePath(request, accessibility, appElement(request, platform));
   const auto& element = target.element;
 
   if (!requestSays(request, "expectedWindow", target.windowTitle)) {

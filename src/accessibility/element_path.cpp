@@ -20,15 +20,14 @@ std::optional<std::size_t> positionIn(std::int64_t entry, std::size_t size) {
 }  // namespace
 
 ResolvedElement resolvePath(const protocol::Request& request,
-                            platform::Accessibility& accessibility,
-                            const platform::Element& application) {
+                            platform::Accessibility& accessibility, platform::Element application) {
   auto path = protocol::readIntegerList(request, "path");
   if (!path || path->size() > kPathLimit) protocol::error(kInvalidPathMessage);
 
-  ResolvedElement current{application, ""};
+  ResolvedElement current{std::move(application), ""};
   std::size_t next = 0;
   if (!path->empty() && (*path)[0] == kWindowRoot) {
-    auto windows = elementList(attribute(accessibility, application, "AXWindows"));
+    auto windows = elementList(attribute(accessibility, current.element, "AXWindows"));
     auto position = path->size() >= 2 ? positionIn((*path)[1], windows.size()) : std::nullopt;
     if (!position) protocol::error(kWindowChangedMessage);
     current.element = windows[*position];

@@ -24,9 +24,9 @@ struct ResolvedElement {
 // The element the request's "path" names below the application element; ends the process
 // with "Invalid element path." for a path that is not a list of at most 12 integers, with the
 // window message for a window position outside "AXWindows" and with the element message for
-// a child position outside its parent's children.
+// a child position outside its parent's children. Takes the application element over: it is
+// let go as soon as a window or child replaces it.
 ResolvedElement resolvePath(const protocol::Request& request,
-                            platform::Accessibility& accessibility,
-                            const platform::Element& application);
+                            platform::Accessibility& accessibility, platform::Element application);
 
 }  // namespace helper::accessibility

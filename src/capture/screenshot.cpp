@@ -9,6 +9,7 @@
 #include "protocol/response.h"
 #include "support/digest.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,11 @@ std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_
     // Bounded, so that a file of any size costs at most the limit in memory.
     auto contents = files.readFile(file, kMaximumCaptureBytes);
     if (contents.status != platform::ReadStatus::ok) return kNotCaptured;
-    text = support::base64(contents.bytes);
+    try {
+      text = support::base64(contents.bytes);
+    } catch (const std::bad_alloc&) {
+      return kNotCaptured;  // no room for the text: the same failure as no room for the file
+    }
   }  // the bytes are let go before the answer line is built
   // Base64 needs no escape: the text goes out as it stands, never copied into the line.
   protocol::emitWithText({{"mime", "image/png"}}, "base64", text);

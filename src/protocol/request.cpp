@@ -1,5 +1,6 @@
 #include "protocol/request.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,10 @@ std::string readStandardInput() {
       data.append(buffer, static_cast<std::size_t>(count));
     } else if (count < 0 && errno == EINTR) {
       continue;
+    } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A host may hand over a non-blocking pipe: wait for more, the end of input is not here.
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      ::poll(&input, 1, -1);
     } else {
       return data;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace helper::support {
 namespace {
@@ -64,20 +65,26 @@ std::string wellFormedUtf8(std::string_view text) {
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  auto decompose = [](std::string_view text) -> std::unique_ptr<utf8proc_uint8_t, FreeDeleter> {
+  // The decomposed text with its length: a text may hold U+0000, so its end is not a NUL.
+  struct Decomposed {
+    std::unique_ptr<utf8proc_uint8_t, FreeDeleter> bytes;
+    std::size_t length = 0;
+    std::string_view text() const { return {reinterpret_cast<const char*>(bytes.get()), length}; }
+  };
+  auto decompose = [](std::string_view text) -> std::optional<Decomposed> {
     utf8proc_uint8_t* result = nullptr;
     auto length =
         utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                      static_cast<utf8proc_ssize_t>(text.size()), &result,
                      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
-    if (length < 0) return nullptr;
-    return std::unique_ptr<utf8proc_uint8_t, FreeDeleter>(result);
+    if (length < 0) return std::nullopt;
+    return Decomposed{std::unique_ptr<utf8proc_uint8_t, FreeDeleter>(result),
+                      static_cast<std::size_t>(length)};
   };
   auto da = decompose(a);
   auto db = decompose(b);
   if (!da || !db) return false;  // ill-formed: only byte-equal texts are equal
-  return std::string_view(reinterpret_cast<const char*>(da.get())) ==
-         std::string_view(reinterpret_cast<const char*>(db.get()));
+  return da->text() == db->text();
 }
 
 namespace {

@@ -65,6 +65,8 @@ TEST(AppElement, RefusalsInTheOrderTheChecksRun) {
        kIdentity},
       {"bundleId given, app has none", [](json&) {}, snapshotOf(60, "com.example.Caf\u00e9"),
        kIdentity},
+      {"bundleId with more after a NUL", [](json&) {},
+       snapshotOf(50, std::string("com.example.Caf\u00e9\0x", 19)), kIdentity},
       {"helper's identifier under a wrong bundleId", [](json&) {},
        snapshotOf(70, "com.quenlark.nativehelper"), kIdentity},
       {"target is the helper's own bundle", [](json&) {},

@@ -382,5 +382,17 @@ TEST(Screenshot, RelativePathsAreTakenFromTheFixturesDirectory) {
   EXPECT_TRUE(fs::equivalent(file.parent_path().parent_path(), machine.temp())) << file;
 }
 
+TEST(Screenshot, AHostThatStopsReadingStillLeavesNoDirectory) {
+  CaptureMachine machine(kWriteSignature);
+  RunOptions options;
+  options.desktop = machine.desktop().path();
+  options.input = kCaptureEditor.dump();
+  options.closeOutput = true;
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);  // the write fails; the helper is not killed for it
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(machine.captureDirectories().empty());
+}
+
 }  // namespace
 }  // namespace helper::testing

@@ -44,6 +44,8 @@ HelperRun runHelper(const RunOptions& options) {
   if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
   }
+  // The flag belongs to the open pipe end, so the helper's standard input shares it.
+  if (options.nonBlockingInput) ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -84,6 +86,7 @@ HelperRun runHelper(const RunOptions& options) {
   if (options.holdInputOpen.count() == 0) closeFd(inFd);
 
   int outFd = out[0], errFd = err[0];
+  if (options.closeOutput) closeFd(outFd);
   std::string pending;
   auto deadline = started + options.timeLimit;
   while (outFd >= 0 || errFd >= 0) {

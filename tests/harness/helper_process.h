@@ -37,6 +37,10 @@ struct RunOptions {
   std::chrono::milliseconds timeLimit{20000};
   // Called with each complete line as it arrives (for streamed answers).
   std::function<void(const std::string&)> onLine;
+  // A host that stops reading: standard output is closed before the helper writes anything.
+  bool closeOutput = false;
+  // Standard input handed over in non-blocking mode.
+  bool nonBlockingInput = false;
 };
 
 // Runs the helper binary this test suite was built against.

@@ -129,5 +129,24 @@ TEST(Envelope, ABrokenDesktopIsReportedByTheSimulatedMachine) {
   }
 }
 
+TEST(Envelope, ANulInsideTheNameMakesAnotherName) {
+  using namespace std::string_literals;
+  for (const auto& name : {"permissions\0"s, "permissions\0junk"s, "\0permissions"s}) {
+    expectErrorLine(runHelper(json{{"operation", name}}), kUnsupported, json(name).dump());
+  }
+}
+
+TEST(Envelope, ANonBlockingInputIsStillReadToItsEnd) {
+  RunOptions options;
+  options.input = R"({"operation":"permissions"})";
+  options.nonBlockingInput = true;
+  options.holdInputOpen = std::chrono::milliseconds(300);
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.lines().size(), 1u);
+  EXPECT_TRUE(json::parse(run.lines()[0]).contains("accessibility"));
+}
+
 }  // namespace
 }  // namespace helper::testing

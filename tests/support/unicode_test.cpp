@@ -32,6 +32,14 @@ TEST(CanonicalEquality, CaseSpacesAndCompatibilityFormsStillCount) {
   EXPECT_TRUE(canonicallyEqual("\xE2\x84\xAB", "\xC3\x85"));  // angstrom sign and Å
 }
 
+TEST(CanonicalEquality, EveryCharacterCountsIncludingNulAndWhatFollowsIt) {
+  using namespace std::string_literals;
+  EXPECT_FALSE(canonicallyEqual("OK\0evil"s, "OK"));
+  EXPECT_FALSE(canonicallyEqual("\0"s, ""));
+  EXPECT_FALSE(canonicallyEqual("Caf"s + kPrecomposedE + "\0x"s, "Caf" + kDecomposedE));
+  EXPECT_TRUE(canonicallyEqual("Caf"s + kPrecomposedE + "\0x"s, "Caf" + kDecomposedE + "\0x"s));
+}
+
 TEST(CanonicalEquality, IllFormedTextEqualsOnlyItsOwnBytes) {
   EXPECT_TRUE(canonicallyEqual("a\xFF", "a\xFF"));
   EXPECT_FALSE(canonicallyEqual("a\xFF", "a\xFE"));

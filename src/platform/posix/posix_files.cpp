@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <new>
 
 extern char** environ;
 
@@ -97,28 +97,8 @@ void preferLargePages(const char* data, std::size_t size) {
 #endif
 }
 
-}  // namespace
-
-std::string PosixFiles::temporaryDirectory() {
-  const char* directory = std::getenv("TMPDIR");
-  return directory && *directory ? directory : "/tmp";
-}
-
-bool PosixFiles::createPrivateDirectory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0) return false;
-  // The mode must not depend on the umask the host started the helper with. A directory
-  // that cannot be given it is not kept: the caller owns nothing after a failure.
-  if (::chmod(path.c_str(), 0700) == 0) return true;
-  ::rmdir(path.c_str());
-  return false;
-}
-
-void PosixFiles::removeRecursively(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
-FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes) {
+// The bounded read itself; throws std::bad_alloc when the bytes cannot be held.
+FileContents readWhole(const std::string& path, std::size_t maxBytes) {
   // Non-blocking, so that a FIFO in the file's place cannot hold the helper at open; reads of
   // a regular file are not affected.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -148,6 +128,35 @@ FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes)
   if (filled > maxBytes) return {ReadStatus::tooLarge, {}};
   bytes.resize(filled);
   return {ReadStatus::ok, std::move(bytes)};
+}
+
+}  // namespace
+
+std::string PosixFiles::temporaryDirectory() {
+  // The system's own directory: the helper takes nothing from its environment.
+  return "/tmp";
+}
+
+bool PosixFiles::createPrivateDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0) return false;
+  // The mode must not depend on the umask the host started the helper with. A directory
+  // that cannot be given it is not kept: the caller owns nothing after a failure.
+  if (::chmod(path.c_str(), 0700) == 0) return true;
+  ::rmdir(path.c_str());
+  return false;
+}
+
+void PosixFiles::removeRecursively(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+FileContents PosixFiles::readFile(const std::string& path, std::size_t maxBytes) {
+  try {
+    return readWhole(path, maxBytes);
+  } catch (const std::bad_alloc&) {
+    return {};  // a file that cannot be held is a file that cannot be read
+  }
 }
 
 ChildOutcome PosixFiles::runChild(const std::string& executable,

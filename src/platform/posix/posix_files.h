@@ -7,7 +7,7 @@ namespace helper::platform::posix {
 
 class PosixFiles : public Files {
  public:
-  // The directory in TMPDIR, or /tmp when it is not set.
+  // The system's temporary directory, /tmp.
   std::string temporaryDirectory() override;
   bool createPrivateDirectory(const std::string& path) override;
   void removeRecursively(const std::string& path) override;

@@ -102,8 +102,9 @@ ElementGraph::ElementGraph(const Json& fixture) {
     for (const auto& app : *apps) {
       auto element = app.find("element");
       if (!app.is_object() || element == app.end() || element->is_null()) continue;
-      auto pid = codeOf(app.at("pid"), "apps[].pid");
-      applications_[pid] = nodeFor(*element);
+      auto pid = app.find("pid");
+      if (pid == app.end()) brokenDesktop("apps[] needs a \"pid\"");
+      applications_[codeOf(*pid, "apps[].pid")] = nodeFor(*element);
     }
   }
 }
