@@ -27,8 +27,8 @@ void dictate(const protocol::Request& request, platform::Platform& platform) {
   auto recognitionRequest = speech.bufferRecognitionRequest();
   recognitionRequest->setRequiresOnDeviceRecognition(true);
   recognitionRequest->setShouldReportPartialResults(true);
-  DictationState state{speech,      windowServer,       std::move(recognizer),
-                       audioEngine, recognitionRequest, std::make_shared<TaskCell>()};
+  DictationState state{speech, std::move(recognizer), audioEngine, recognitionRequest,
+                       std::make_shared<TaskCell>()};
 
   speech.requestSpeechAuthorization(speechAuthorizationHandler(state));
   auto watchdog = speech.repeatingTimer(

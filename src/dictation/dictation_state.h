@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/speech.h"
-#include "platform/window_server.h"
 
 #include <memory>
 
@@ -17,7 +16,6 @@ struct TaskCell {
 
 struct DictationState {
   platform::Speech& speech;
-  platform::WindowServer& windowServer;
   std::shared_ptr<platform::SpeechRecognizer> recognizer;
   std::shared_ptr<platform::AudioEngine> audioEngine;
   std::shared_ptr<platform::BufferRecognitionRequest> request;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dictation/dictation_state.h"
+#include "platform/window_server.h"
 
 #include <chrono>
 #include <functional>

@@ -351,5 +351,21 @@ TEST(Dictate, WatchdogLetsAnInteractiveSessionDictateOn) {
   EXPECT_FALSE(happened(desktop, "endAudio"));
 }
 
+TEST(Dictate, TwoEndingsAtOnceWriteOneWholeLine) {
+  // A refusal on the platform's thread and the watchdog on the main thread, both due about one
+  // second in: whichever ends the process, exactly one error line is written, and it is whole.
+  DesktopFixture desktop(machine({{"speechAuthorization", 1}, {"speechAuthorizationDelayMs", 1000}},
+                                 {{"sessionChanges", {{{"atMs", 50}, {"session", kLocked}}}}}));
+  for (int run = 0; run < 20; ++run) {
+    auto result = dictate(desktop);
+    EXPECT_EQ(result.status, 1);
+    ASSERT_EQ(result.lines().size(), 1u) << result.out;
+    EXPECT_EQ(result.out.back(), '\n');
+    auto line = json::parse(result.lines()[0], nullptr, false);
+    ASSERT_TRUE(line.is_object() && line.contains("error")) << result.out;
+    EXPECT_TRUE(line["error"] == kSpeechDenied || line["error"] == kWatchdogMessage) << result.out;
+  }
+}
+
 }  // namespace
 }  // namespace helper::testing
