@@ -1,7 +1,7 @@
 // Vetting of the target application, seen through "snapshot" on simulated machines.
-#include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
+#include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // "press", "setValue" and "scroll" on a simulated application: every refusal in the order the
 // checks run, with the journal proving that no refused request reached the target.
 #include "accessibility/numbered.h"
-#include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
+#include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Whole snapshots of simulated applications, ordinary and hostile.
 #include "accessibility/numbered.h"
-#include "accessibility/process_checks.h"
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
+#include "harness/process_checks.h"
 #include "harness/temp_dir.h"
 
 #include <gtest/gtest.h>

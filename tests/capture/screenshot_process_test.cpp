@@ -2,6 +2,7 @@
 // test: every refusal, every failure of the capture, and what a capture leaves behind.
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
+#include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -101,13 +102,6 @@ class CaptureMachine {
   std::vector<std::string> presentAtLine_;
 };
 
-// The one line of a run, parsed; stderr must be empty.
-json answerOf(const HelperRun& run) {
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.lines().size(), 1u) << run.out.substr(0, 200);
-  return run.lines().empty() ? json() : json::parse(run.lines()[0], nullptr, false);
-}
-
 json errorLine(const std::string& message) { return {{"error", message}}; }
 
 // Whether the name is "quenlark-capture-" and UUID text: 8-4-4-4-12 upper-case hex digits.
@@ -186,7 +180,7 @@ TEST(Screenshot, RefusalsComeInOrderAndTouchNothing) {
     CaptureMachine machine(kWriteSignature, c.changes);
     auto run = machine.capture(c.request);
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(answerOf(run), errorLine(c.message)) << c.name;
+    EXPECT_EQ(onlyLine(run), errorLine(c.message)) << c.name;
     EXPECT_TRUE(machine.desktop().events("startChild").empty()) << c.name;
     EXPECT_TRUE(machine.captureDirectories().empty()) << c.name;
   }
@@ -217,7 +211,7 @@ TEST(Screenshot, MissingTemporaryDirectoryIsNotCreated) {
   CaptureMachine machine(kWriteSignature, {{"temporaryDirectory", "absent"}});
   auto run = machine.capture();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(answerOf(run), errorLine(kNoStorage));
+  EXPECT_EQ(onlyLine(run), errorLine(kNoStorage));
   EXPECT_FALSE(fs::exists(machine.desktop().dir().file("absent")));
   EXPECT_TRUE(machine.desktop().events("startChild").empty());
 }
@@ -250,7 +244,7 @@ TEST(Screenshot, CaptureFailuresRemoveTheDirectoryFirst) {
     CaptureMachine machine(c.tool, c.changes);
     auto run = machine.capture();
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(answerOf(run), errorLine(c.message)) << c.name;
+    EXPECT_EQ(onlyLine(run), errorLine(c.message)) << c.name;
     auto started = machine.desktop().events("startChild");
     ASSERT_EQ(started.size(), 1u) << c.name;
     fs::path made = fs::path(started[0]["arguments"][3].get<std::string>()).parent_path();
@@ -276,7 +270,7 @@ TEST(Screenshot, RunsTheToolWithExactlyItsArgumentsInAPrivateDirectory) {
   request["windowId"] = 1099511627776;  // beyond 32 bits
   auto run = machine.capture(request);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(answerOf(run), (json{{"base64", kSignatureBase64}, {"mime", "image/png"}}));
+  EXPECT_EQ(onlyLine(run), (json{{"base64", kSignatureBase64}, {"mime", "image/png"}}));
   // The tool's own output reaches neither of the helper's streams.
   EXPECT_EQ(run.lines().size(), 1u);
   EXPECT_EQ(run.out.find("noise"), std::string::npos);
@@ -317,7 +311,7 @@ TEST(Screenshot, AnswersFilesUpToTheLimitWhateverTheirContent) {
     CaptureMachine machine(c.tool);
     auto run = machine.capture();
     EXPECT_EQ(run.status, 0) << c.name;
-    auto answer = answerOf(run);
+    auto answer = onlyLine(run);
     EXPECT_EQ(answer["mime"], "image/png") << c.name;
     ASSERT_TRUE(answer["base64"].is_string()) << c.name;
     const auto& text = answer["base64"].get_ref<const std::string&>();
@@ -348,7 +342,7 @@ TEST(Screenshot, ConcurrentCapturesNeverShareADirectory) {
   std::set<std::string> answered;
   for (const auto& run : runs) {
     EXPECT_EQ(run.status, 0);
-    auto answer = answerOf(run);
+    auto answer = onlyLine(run);
     ASSERT_TRUE(answer["base64"].is_string()) << run.out;
     answered.insert(answer["base64"].get<std::string>());
   }
@@ -370,7 +364,7 @@ TEST(Screenshot, RelativePathsAreTakenFromTheFixturesDirectory) {
   options.input = kCaptureEditor.dump();
   auto run = runHelper(options);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(answerOf(run)["base64"], kSignatureBase64);
+  EXPECT_EQ(onlyLine(run)["base64"], kSignatureBase64);
   auto started = machine.desktop().events("startChild");
   ASSERT_EQ(started.size(), 1u);
   fs::path runs = started[0]["runs"].get<std::string>();

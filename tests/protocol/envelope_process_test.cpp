@@ -1,5 +1,6 @@
 // The request envelope, as the host sees it through the built helper.
 #include "harness/helper_process.h"
+#include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-const json kInvalid = {{"error", "Invalid native request."}};
-const json kUnsupported = {{"error", "Unsupported native operation."}};
-
-// One error line, status 1, nothing on standard error.
-void expectErrorLine(const HelperRun& run, const json& expected, const std::string& what) {
-  EXPECT_EQ(run.status, 1) << what;
-  EXPECT_EQ(run.err, "") << what;
-  ASSERT_EQ(run.lines().size(), 1u) << what << ": " << run.out;
-  EXPECT_EQ(run.out.back(), '\n') << what;
-  EXPECT_EQ(json::parse(run.lines()[0]), expected) << what;
-}
+const std::string kInvalid = "Invalid native request.";
+const std::string kUnsupported = "Unsupported native operation.";
 
 // The empty machine and a full one: the envelope answers alike on both.
 const std::optional<std::string> kDesktops[] = {std::nullopt,

@@ -1,6 +1,7 @@
 // "permissions" and "requestAccessibility" against simulated machines.
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
+#include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@ namespace helper::testing {
 namespace {
 
 using nlohmann::json;
-
-json answerOf(const HelperRun& run) {
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.lines().size(), 1u) << run.out;
-  return run.lines().empty() ? json() : json::parse(run.lines()[0], nullptr, false);
-}
 
 TEST(Permissions, ReportsEachAnswerWithoutAskingAnything) {
   struct Case {
@@ -57,7 +52,7 @@ TEST(Permissions, ReportsEachAnswerWithoutAskingAnything) {
     DesktopFixture desktop(c.fixture);
     auto run = runHelper(json{{"operation", "permissions"}}, desktop.path());
     EXPECT_EQ(run.status, 0) << c.name;
-    EXPECT_EQ(answerOf(run), c.expected) << c.name;
+    EXPECT_EQ(onlyLine(run), c.expected) << c.name;
     EXPECT_TRUE(desktop.events("promptShown").empty()) << c.name;
     EXPECT_TRUE(desktop.events("isProcessTrustedWithOptions").empty()) << c.name;
     // Two separate looks at the session, one per key.
@@ -68,7 +63,7 @@ TEST(Permissions, ReportsEachAnswerWithoutAskingAnything) {
 TEST(Permissions, EmptyDesktopWithoutAFixture) {
   auto run = runHelper(json{{"operation", "permissions"}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(answerOf(run), (json{{"accessibility", false},
+  EXPECT_EQ(onlyLine(run), (json{{"accessibility", false},
                                  {"screenRecording", false},
                                  {"interactiveSession", false},
                                  {"screenLocked", true}}));
@@ -79,7 +74,7 @@ TEST(Permissions, SessionThatChangesBetweenTheTwoLooks) {
   DesktopFixture desktop(
       {{"session", kUnlocked}, {"sessionChanges", {{{"atMs", 0}, {"session", kLocked}}}}});
   auto run = runHelper(json{{"operation", "permissions"}}, desktop.path());
-  auto answer = answerOf(run);
+  auto answer = onlyLine(run);
   EXPECT_EQ(answer["interactiveSession"], false);
   EXPECT_EQ(answer["screenLocked"], true);
 }
@@ -123,7 +118,7 @@ TEST(RequestAccessibility, AsksForThePromptOnlyInAnInteractiveSession) {
     DesktopFixture desktop(c.fixture);
     auto run = runHelper(json{{"operation", "requestAccessibility"}, {"pid", 1}}, desktop.path());
     EXPECT_EQ(run.status, c.status) << c.name;
-    EXPECT_EQ(answerOf(run), c.expected) << c.name;
+    EXPECT_EQ(onlyLine(run), c.expected) << c.name;
     auto checks = desktop.events("isProcessTrustedWithOptions");
     EXPECT_EQ(checks.size(), c.prompted ? 1u : 0u) << c.name;
     if (!checks.empty()) {
@@ -136,7 +131,7 @@ TEST(RequestAccessibility, AsksForThePromptOnlyInAnInteractiveSession) {
 TEST(RequestAccessibility, EmptyDesktopGivesTheUnlockMessage) {
   auto run = runHelper(json{{"operation", "requestAccessibility"}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(answerOf(run), (json{{"error", kUnlockMessage}}));
+  EXPECT_EQ(onlyLine(run), (json{{"error", kUnlockMessage}}));
 }
 
 }  // namespace

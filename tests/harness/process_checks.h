@@ -1,4 +1,4 @@
-// Checks shared by the accessibility process tests: how an answer and an error look.
+// Checks shared by the process tests: how an answer and an error look.
 #pragma once
 
 #include "harness/helper_process.h"
@@ -19,13 +19,18 @@ inline void expectErrorLine(const HelperRun& run, const std::string& message,
   EXPECT_EQ(run.out, nlohmann::json({{"error", message}}).dump() + "\n") << what;
 }
 
-// The one answer line of a run that must end with status 0 and nothing on standard error.
-inline nlohmann::json answerOf(const HelperRun& run, const std::string& what = "") {
-  EXPECT_EQ(run.status, 0) << what << ": " << run.out;
+// The one line of a run, parsed, whatever its status; nothing may be on standard error.
+inline nlohmann::json onlyLine(const HelperRun& run, const std::string& what = "") {
   EXPECT_EQ(run.err, "") << what;
   auto objects = run.objects();
-  EXPECT_EQ(objects.size(), 1u) << what << ": " << run.out;
+  EXPECT_EQ(objects.size(), 1u) << what << ": " << run.out.substr(0, 200);
   return objects.empty() ? nlohmann::json() : objects[0];
+}
+
+// The one answer line of a run that must end with status 0 and nothing on standard error.
+inline nlohmann::json answerOf(const HelperRun& run, const std::string& what = "") {
+  EXPECT_EQ(run.status, 0) << what << ": " << run.out.substr(0, 200);
+  return onlyLine(run, what);
 }
 
 }  // namespace helper::testing
