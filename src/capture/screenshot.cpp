@@ -16,7 +16,6 @@
 namespace helper::capture {
 namespace {
 
-constexpr const char* kCaptureTool = "/usr/sbin/screencapture";
 const std::string kNotCaptured = "The selected window could not be captured.";
 
 // Captures the window into a directory of its own and answers with the image; the failure's
@@ -26,7 +25,8 @@ std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_
   CaptureDirectory directory(files);
   if (!directory.made()) return "Private capture storage could not be created.";
   std::string file = directory.file("window.png");
-  auto child = files.runChild(kCaptureTool, {"-x", "-l", std::to_string(windowId), file});
+  auto child =
+      files.runChild(platform::kScreenCaptureTool, {"-x", "-l", std::to_string(windowId), file});
   if (!child.started) return "Window capture could not start.";
   if (child.exitStatus != 0) return kNotCaptured;
   std::string text;

@@ -27,6 +27,9 @@ struct ChildOutcome {
   int exitStatus = -1;
 };
 
+// The system's window-capture program, which a backend may run something else in place of.
+inline constexpr const char* kScreenCaptureTool = "/usr/sbin/screencapture";
+
 class Files {
  public:
   virtual ~Files() = default;

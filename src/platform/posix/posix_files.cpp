@@ -1,8 +1,9 @@
 #include "platform/posix/posix_files.h"
 
+#include "platform/memory.h"
+
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,20 +83,6 @@ class ChildStatusKept {
   struct sigaction saved_ {};
   bool restore_ = false;
 };
-
-// Asks for large pages behind a buffer not yet touched: faulting in a capture of megabytes
-// page by page costs more than reading it. Best effort.
-void preferLargePages(const char* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
-  auto first = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
 
 // The bounded read itself; throws std::bad_alloc when the bytes cannot be held.
 FileContents readWhole(const std::string& path, std::size_t maxBytes) {

@@ -6,8 +6,6 @@
 namespace helper::platform::simulated {
 namespace {
 
-constexpr const char* kCaptureTool = "/usr/sbin/screencapture";
-
 // A path the fixture names, or nothing when the key is absent. A relative path is taken from
 // the fixture file's directory, so that a fixture can name files that sit beside it.
 std::optional<std::string> fixturePath(const Desktop& desktop, const std::string& key) {
@@ -39,7 +37,8 @@ class SimulatedFiles final : public posix::PosixFiles {
 
   ChildOutcome runChild(const std::string& executable,
                         const std::vector<std::string>& arguments) override {
-    std::string actual = executable == kCaptureTool && captureTool_ ? *captureTool_ : executable;
+    std::string actual =
+        executable == kScreenCaptureTool && captureTool_ ? *captureTool_ : executable;
     desktop_.journal().record({{"event", "startChild"},
                                {"executable", executable},
                                {"runs", actual},
