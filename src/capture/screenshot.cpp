@@ -26,7 +26,7 @@ std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_
   if (!directory.made()) return "Private capture storage could not be created.";
   std::string file = directory.file("window.png");
   auto child =
-      files.runChild(platform::kScreenCaptureTool, {"-x", "-l", std::to_string(windowId), file});
+      files.runChild(files.screenCaptureProgram(), {"-x", "-l", std::to_string(windowId), file});
   if (!child.started) return "Window capture could not start.";
   if (child.exitStatus != 0) return kNotCaptured;
   std::string text;

@@ -11,7 +11,7 @@ constexpr std::uint32_t kTapBufferFrames = 1024;
 
 // Whether audio can be taken in this format; a rate that is not a number is not positive.
 bool usableFormat(const platform::AudioFormat& format) {
-  return format.sampleRate > 0 && format.channelCount != 0;
+  return format.sampleRate() > 0 && format.channelCount() != 0;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::function<void(bool)> microphoneAccessHandler(const DictationState& state) {
   return [state](bool granted) {
     if (!granted) protocol::error("Microphone permission was denied.");
     // The engine and the event lines belong to the main thread.
-    state.speech.dispatchToMainQueue(audioStartStep(state));
+    state.runLoop.dispatchToMainQueue(audioStartStep(state));
   };
 }
 

@@ -3,6 +3,7 @@
 #include "dictation/authorization_handlers.h"
 #include "dictation/dictation_state.h"
 #include "dictation/session_watchdog.h"
+#include "platform/run_loop.h"
 #include "platform/speech.h"
 #include "protocol/response.h"
 #include "protocol/session.h"
@@ -11,6 +12,7 @@ namespace helper::dictation {
 
 void dictate(const protocol::Request& request, platform::Platform& platform) {
   auto& speech = platform.speech();
+  auto& runLoop = platform.mainRunLoop();
   auto& windowServer = platform.windowServer();
   protocol::requireUnlocked(windowServer);
 
@@ -27,14 +29,18 @@ void dictate(const protocol::Request& request, platform::Platform& platform) {
   auto recognitionRequest = speech.bufferRecognitionRequest();
   recognitionRequest->setRequiresOnDeviceRecognition(true);
   recognitionRequest->setShouldReportPartialResults(true);
-  DictationState state{speech, std::move(recognizer), audioEngine, recognitionRequest,
+  DictationState state{speech,
+                       runLoop,
+                       std::move(recognizer),
+                       audioEngine,
+                       recognitionRequest,
                        std::make_shared<TaskCell>()};
 
   speech.requestSpeechAuthorization(speechAuthorizationHandler(state));
-  auto watchdog = speech.repeatingTimer(
+  auto watchdog = runLoop.repeatingTimer(
       kWatchdogInterval,
       sessionWatchdog(windowServer, audioEngine, recognitionRequest, state.taskCell));
-  speech.runMainRunLoop();
+  runLoop.run();
 }
 
 }  // namespace helper::dictation

@@ -2,6 +2,7 @@
 // released or reset while the process lives.
 #pragma once
 
+#include "platform/run_loop.h"
 #include "platform/speech.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ struct TaskCell {
 
 struct DictationState {
   platform::Speech& speech;
+  platform::MainRunLoop& runLoop;
   std::shared_ptr<platform::SpeechRecognizer> recognizer;
   std::shared_ptr<platform::AudioEngine> audioEngine;
   std::shared_ptr<platform::BufferRecognitionRequest> request;

@@ -27,15 +27,15 @@ struct ChildOutcome {
   int exitStatus = -1;
 };
 
-// The system's window-capture program, which a backend may run something else in place of.
-inline constexpr const char* kScreenCaptureTool = "/usr/sbin/screencapture";
-
 class Files {
  public:
   virtual ~Files() = default;
 
   // The user's temporary directory; it may not exist.
   virtual std::string temporaryDirectory() = 0;
+  // The absolute path of the platform's window-capture program, which takes the arguments
+  // "-x", "-l", a window number and the path of the PNG file to write.
+  virtual std::string screenCaptureProgram() = 0;
   // Creates one directory with mode 0700, no intermediate directories; false when it
   // cannot be made, including when the path already exists.
   virtual bool createPrivateDirectory(const std::string& path) = 0;

@@ -12,6 +12,7 @@ class WindowServer;
 class Workspace;
 class Files;
 class Speech;
+class MainRunLoop;
 
 class Platform {
  public:
@@ -21,6 +22,7 @@ class Platform {
   virtual Workspace& workspace() = 0;
   virtual Files& files() = 0;
   virtual Speech& speech() = 0;
+  virtual MainRunLoop& mainRunLoop() = 0;
 };
 
 // The backend this binary was built with, set up from the machine's current state.

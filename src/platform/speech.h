@@ -1,6 +1,6 @@
 // The speech and audio area of the platform: speech recognizers, the audio engine that
-// captures the default input, the speech and microphone authorisations, and the main
-// thread's queue, repeating timers and run loop through which their callbacks arrive.
+// captures the default input, and the speech and microphone authorisations. Their callbacks
+// reach the main thread through the main run loop area (run_loop.h).
 //
 // Error rule: what the platform refuses arrives as an empty pointer, a status, a flag or an
 // error with its localized description; nothing here throws, writes to the helper's
@@ -8,7 +8,6 @@
 // are called on.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,10 +26,34 @@ struct SpeechError {
   std::string localizedDescription;
 };
 
-// The format of audio at one bus: frames per second (possibly not a number) and channels.
-struct AudioFormat {
-  double sampleRate = 0;
-  std::uint32_t channelCount = 0;
+// The format of audio at one bus, as the backend holds it.
+class AudioFormatObject {
+ public:
+  virtual ~AudioFormatObject() = default;
+  // Frames per second; possibly not a number.
+  virtual double sampleRate() const = 0;
+  // The number of channels.
+  virtual std::uint32_t channelCount() const = 0;
+};
+
+// A counted reference to the platform's own format object, handed back to the platform
+// unchanged (a tap must be installed with the input's own format, not one rebuilt from its
+// numbers). An empty handle reads as rate 0 and no channels.
+class AudioFormat {
+ public:
+  AudioFormat() = default;
+  explicit AudioFormat(std::shared_ptr<const AudioFormatObject> object)
+      : object_(std::move(object)) {}
+
+  // Frames per second (possibly not a number); 0 for an empty handle.
+  double sampleRate() const { return object_ ? object_->sampleRate() : 0; }
+  // The number of channels; 0 for an empty handle.
+  std::uint32_t channelCount() const { return object_ ? object_->channelCount() : 0; }
+  // The backend's object behind the handle; null for an empty handle.
+  const AudioFormatObject* object() const { return object_.get(); }
+
+ private:
+  std::shared_ptr<const AudioFormatObject> object_;
 };
 
 // One buffer of captured audio in the input's own format, as the backend holds it.
@@ -54,9 +77,10 @@ class AudioEngine {
  public:
   virtual ~AudioEngine() = default;
 
-  // The output format of the engine's input node at a bus: the input's own format.
+  // The output format of the engine's input node at a bus: the input's own format object.
   virtual AudioFormat inputFormat(std::uint32_t bus) = 0;
-  // Installs a tap on the input node's bus that takes buffers of bufferSize frames in format.
+  // Installs a tap on the input node's bus that takes buffers of bufferSize frames in format,
+  // which is expected to be the object inputFormat gave for that bus.
   virtual void installInputTap(std::uint32_t bus, std::uint32_t bufferSize,
                                const AudioFormat& format, AudioTap tap) = 0;
   // Gets the engine ready to start.
@@ -115,12 +139,6 @@ class SpeechRecognizer {
       RecognitionResultHandler handler) = 0;
 };
 
-// A repeating timer on the main run loop; it fires until it is destroyed.
-class RepeatingTimer {
- public:
-  virtual ~RepeatingTimer() = default;
-};
-
 class Speech {
  public:
   virtual ~Speech() = default;
@@ -139,22 +157,6 @@ class Speech {
   // Asks for access to the audio capture device and returns at once; the handler is called
   // once, later, on a thread of the platform's choosing, with whether access was granted.
   virtual void requestMicrophoneAccess(std::function<void(bool granted)> handler) = 0;
-
-  // Queues work to run later on the main thread; safe from any thread.
-  virtual void dispatchToMainQueue(std::function<void()> work) = 0;
-  // A timer on the main run loop that runs block every interval, first one interval from now.
-  virtual std::unique_ptr<RepeatingTimer> repeatingTimer(std::chrono::milliseconds interval,
-                                                         std::function<void()> block) = 0;
-  // Serves the main queue and the timers on the calling (main) thread for the rest of the
-  // process; only a callback that ends the process ends it.
-  [[noreturn]] void runMainRunLoop() {
-    // A platform's run loop may return when nothing is left to wait for; it is entered again.
-    for (;;) serveMainRunLoop();
-  }
-
- protected:
-  // Runs the main run loop on the calling thread for as long as it has anything to serve.
-  virtual void serveMainRunLoop() = 0;
 };
 
 }  // namespace helper::platform

@@ -20,6 +20,7 @@ class FilesIn final : public platform::posix::PosixFiles {
  public:
   explicit FilesIn(std::string directory) : directory_(std::move(directory)) {}
   std::string temporaryDirectory() override { return directory_; }
+  std::string screenCaptureProgram() override { return "/bin/false"; }
 
  private:
   std::string directory_;

@@ -184,6 +184,8 @@ TEST(Dictate, StartsInOrderAndTapsTheInputInItsOwnFormat) {
   EXPECT_EQ(tap[0]["bus"], 0);
   EXPECT_EQ(tap[0]["bufferSize"], 1024);
   EXPECT_EQ(tap[0]["format"], (json{{"sampleRate", 44100.0}, {"channelCount", 2}}));
+  // The input's own format object, not one rebuilt from its numbers.
+  EXPECT_EQ(tap[0]["inputFormatObject"], true);
   auto task = desktop.events("startRecognitionTask");
   ASSERT_EQ(task.size(), 1u);
   EXPECT_EQ(task[0]["requiresOnDeviceRecognition"], true);

@@ -25,6 +25,12 @@ mode_t modeOf(const std::string& path) {
 }
 
 // Sets the umask for one test and puts the old one back.
+// The shared file and process services, with no capture program of their own.
+class Files final : public PosixFiles {
+ public:
+  std::string screenCaptureProgram() override { return "/bin/false"; }
+};
+
 class UmaskSet {
  public:
   explicit UmaskSet(mode_t mask) : saved_(::umask(mask)) {}
@@ -38,7 +44,7 @@ TEST(PosixFiles, PrivateDirectoryHasMode0700WhateverTheUmask) {
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
     TempDir temp;
     UmaskSet umask(mask);
-    PosixFiles files;
+    Files files;
     auto path = temp.file("private");
     ASSERT_TRUE(files.createPrivateDirectory(path)) << mask;
     EXPECT_TRUE(fs::is_directory(path));
@@ -48,7 +54,7 @@ TEST(PosixFiles, PrivateDirectoryHasMode0700WhateverTheUmask) {
 
 TEST(PosixFiles, PrivateDirectoryFailsWhenThePathIsTakenOrHasNoParent) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   fs::create_directory(temp.file("taken"));
   fs::permissions(temp.file("taken"), fs::perms::owner_all | fs::perms::group_read);
   temp.write("file", "x");
@@ -64,7 +70,7 @@ TEST(PosixFiles, PrivateDirectoryFailsWhenThePathIsTakenOrHasNoParent) {
 
 TEST(PosixFiles, RemovesATreeButNotWhatItsLinksPointTo) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto outside = temp.write("outside", "kept");
   fs::create_directories(temp.file("tree/a/b"));
   temp.write("tree/a/b/file", "x");
@@ -78,7 +84,7 @@ TEST(PosixFiles, RemovesATreeButNotWhatItsLinksPointTo) {
 
 TEST(PosixFiles, ReadsWholeFilesUpToTheBound) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   std::string bytes("\x89PNG\0\r\n", 7);
   auto path = temp.write("image", bytes);
   struct Case {
@@ -100,7 +106,7 @@ TEST(PosixFiles, ReadsWholeFilesUpToTheBound) {
 
 TEST(PosixFiles, HoldsNoMoreThanTheBoundInMemory) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto path = temp.write("large", std::string(1 << 20, 'x'));
   auto contents = files.readFile(path, 1 << 20);
   ASSERT_EQ(contents.status, ReadStatus::ok);
@@ -118,7 +124,7 @@ TEST(PosixFiles, HoldsNoMoreThanTheBoundInMemory) {
 
 TEST(PosixFiles, ReadsOnlyRegularFilesThemselves) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto target = temp.write("target", "secret");
   fs::create_symlink(target, temp.file("link"));
   ASSERT_EQ(::mkfifo(temp.file("fifo").c_str(), 0600), 0);
@@ -139,7 +145,7 @@ std::string script(const TempDir& temp, const std::string& name, const std::stri
 
 TEST(PosixFiles, ReportsHowAChildEnded) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   struct Case {
     const char* body;
     ChildOutcome expected;
@@ -156,7 +162,7 @@ TEST(PosixFiles, ReportsHowAChildEnded) {
 
 TEST(PosixFiles, ChildThatCannotStartIsNotStarted) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto plain = temp.write("plain", "#!/bin/sh\nexit 0\n");  // not executable
   for (const auto& path : {temp.file("absent"), plain, temp.path().string()}) {
     EXPECT_FALSE(files.runChild(path, {}).started) << path;
@@ -165,7 +171,7 @@ TEST(PosixFiles, ChildThatCannotStartIsNotStarted) {
 
 TEST(PosixFiles, PassesArgumentsWithoutAShell) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto child = script(temp, "child", "printf '%s\\n' \"$#\" \"$@\" >\"$0.record\"\n");
   std::vector<std::string> arguments = {"-x", "two words", "$(touch pwned)", "*", ""};
   auto outcome = files.runChild(child, arguments);
@@ -180,7 +186,7 @@ TEST(PosixFiles, PassesArgumentsWithoutAShell) {
 
 TEST(PosixFiles, ChildOutputsGoToTheNullDevice) {
   TempDir temp;
-  PosixFiles files;
+  Files files;
   // The child says where its outputs go; /proc shows it on Linux.
   if (!fs::exists("/proc/self/fd/1")) GTEST_SKIP() << "no /proc";
   auto child = script(temp, "child",
@@ -198,7 +204,7 @@ TEST(PosixFiles, ChildOutputsGoToTheNullDevice) {
 TEST(PosixFiles, ExitStatusSurvivesAHostThatIgnoresChildren) {
   // With SIGCHLD ignored the system would reap the child itself and its status would be lost.
   TempDir temp;
-  PosixFiles files;
+  Files files;
   auto previous = std::signal(SIGCHLD, SIG_IGN);
   auto outcome = files.runChild(script(temp, "child", "exit 0\n"), {});
   auto failing = files.runChild(script(temp, "failing", "exit 4\n"), {});

@@ -16,9 +16,20 @@ class SilentBuffer final : public AudioBuffer {
   std::uint32_t frames_;
 };
 
+// The simulated input's own format object.
+class SimulatedAudioFormat final : public AudioFormatObject {
+ public:
+  explicit SimulatedAudioFormat(InputFormatValues values) : values_(values) {}
+  double sampleRate() const override { return values_.sampleRate; }
+  std::uint32_t channelCount() const override { return values_.channelCount; }
+
+ private:
+  InputFormatValues values_;
+};
+
 nlohmann::json formatJson(const AudioFormat& format) {
   // A sample rate that is not a number is journalled as null.
-  return {{"sampleRate", format.sampleRate}, {"channelCount", format.channelCount}};
+  return {{"sampleRate", format.sampleRate()}, {"channelCount", format.channelCount()}};
 }
 
 // The time one buffer of frames lasts at the rate; kept within a millisecond and a second
@@ -32,9 +43,11 @@ std::chrono::microseconds bufferDuration(std::uint32_t frames, double sampleRate
 
 }  // namespace
 
-SimulatedAudioEngine::SimulatedAudioEngine(Journal& journal, AudioFormat inputFormat,
+SimulatedAudioEngine::SimulatedAudioEngine(Journal& journal, InputFormatValues inputFormat,
                                            std::optional<SpeechError> startError)
-    : journal_(journal), inputFormat_(inputFormat), startError_(std::move(startError)) {}
+    : journal_(journal),
+      inputFormat_(std::make_shared<SimulatedAudioFormat>(inputFormat)),
+      startError_(std::move(startError)) {}
 
 AudioFormat SimulatedAudioEngine::inputFormat(std::uint32_t bus) {
   auto event = formatJson(inputFormat_);
@@ -49,7 +62,8 @@ void SimulatedAudioEngine::installInputTap(std::uint32_t bus, std::uint32_t buff
   journal_.record({{"event", "installTap"},
                    {"bus", bus},
                    {"bufferSize", bufferSize},
-                   {"format", formatJson(format)}});
+                   {"format", formatJson(format)},
+                   {"inputFormatObject", format.object() == inputFormat_.object()}});
   std::lock_guard<std::mutex> guard(mutex_);
   tap_ = Tap{std::move(tap), bufferSize, format};
 }
@@ -79,7 +93,7 @@ void SimulatedAudioEngine::capture(std::stop_token stop) {
     // The tap may be installed or replaced while the engine runs; each buffer takes the
     // current one.
     Tap tap = tap_;
-    next += bufferDuration(tap.bufferSize, tap.format.sampleRate);
+    next += bufferDuration(tap.bufferSize, tap.format.sampleRate());
     wake_.wait_until(lock, stop, next, [] { return false; });
     if (stop.stop_requested()) return;
     if (!tap.block) continue;

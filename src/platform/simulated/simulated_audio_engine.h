@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/simulated/desktop.h"
+#include "platform/simulated/simulated_dictation_fixture.h"
 #include "platform/speech.h"
 
 #include <condition_variable>
@@ -14,7 +15,7 @@ namespace helper::platform::simulated {
 
 class SimulatedAudioEngine final : public AudioEngine {
  public:
-  SimulatedAudioEngine(Journal& journal, AudioFormat inputFormat,
+  SimulatedAudioEngine(Journal& journal, InputFormatValues inputFormat,
                        std::optional<SpeechError> startError);
 
   AudioFormat inputFormat(std::uint32_t bus) override;
@@ -36,7 +37,7 @@ class SimulatedAudioEngine final : public AudioEngine {
   };
 
   Journal& journal_;
-  const AudioFormat inputFormat_;
+  const AudioFormat inputFormat_;  // one object, handed out by every inputFormat call
   const std::optional<SpeechError> startError_;
   std::mutex mutex_;  // guards tap_
   Tap tap_;

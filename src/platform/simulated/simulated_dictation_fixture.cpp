@@ -54,8 +54,8 @@ std::optional<SpeechError> errorAt(const nlohmann::json& object, const std::stri
   return SpeechError{requireKind(value, Kind::string, where + "." + key).get<std::string>()};
 }
 
-AudioFormat formatFor(const nlohmann::json& value) {
-  AudioFormat format{48000, 1};
+InputFormatValues formatFor(const nlohmann::json& value) {
+  InputFormatValues format;
   if (value.is_null()) return format;
   requireKind(value, Kind::object, "dictation.inputFormat");
   requireKnownKeys(value, {"sampleRate", "channelCount"}, "dictation.inputFormat");

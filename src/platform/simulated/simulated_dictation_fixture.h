@@ -22,6 +22,12 @@ struct ScriptedResult {
   std::optional<SpeechError> error;
 };
 
+// The numbers of the input's format.
+struct InputFormatValues {
+  double sampleRate = 48000;  // possibly not a number
+  std::uint32_t channelCount = 1;
+};
+
 struct DictationFixture {
   std::vector<std::string> recognizerLocales;  // locales that get a recognizer
   std::vector<std::string> onDeviceLocales;    // those that recognise on the device
@@ -29,7 +35,7 @@ struct DictationFixture {
   std::int64_t speechAuthorizationDelayMs = 0;
   bool microphoneGranted = true;
   std::int64_t microphoneDelayMs = 0;
-  AudioFormat inputFormat{48000, 1};
+  InputFormatValues inputFormat;
   std::optional<SpeechError> startError;
   std::vector<ScriptedResult> results;  // in the fixture's order
 };

@@ -22,6 +22,10 @@ std::optional<std::string> fixturePath(const Desktop& desktop, const std::string
   return (directory / given).string();
 }
 
+// The path of the simulated machine's window-capture program; the fixture's capture tool runs
+// in its place.
+constexpr const char* kScreenCaptureProgram = "/usr/sbin/screencapture";
+
 // The machine's files and processes, with the fixture's temporary directory and capture tool
 // standing in for the system's, and every child process journalled.
 class SimulatedFiles final : public posix::PosixFiles {
@@ -35,10 +39,12 @@ class SimulatedFiles final : public posix::PosixFiles {
     return temporaryDirectory_ ? *temporaryDirectory_ : PosixFiles::temporaryDirectory();
   }
 
+  std::string screenCaptureProgram() override { return kScreenCaptureProgram; }
+
   ChildOutcome runChild(const std::string& executable,
                         const std::vector<std::string>& arguments) override {
     std::string actual =
-        executable == kScreenCaptureTool && captureTool_ ? *captureTool_ : executable;
+        executable == kScreenCaptureProgram && captureTool_ ? *captureTool_ : executable;
     desktop_.journal().record({{"event", "startChild"},
                                {"executable", executable},
                                {"runs", actual},

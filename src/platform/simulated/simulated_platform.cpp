@@ -1,6 +1,7 @@
 #include "platform/simulated/simulated_platform.h"
 
 #include "platform/files.h"
+#include "platform/run_loop.h"
 #include "platform/simulated/simulated_accessibility.h"
 #include "platform/simulated/simulated_window_server.h"
 #include "platform/simulated/simulated_workspace.h"
@@ -18,13 +19,15 @@ class SimulatedPlatform final : public Platform {
         windowServer_(desktop_),
         workspace_(desktop_),
         files_(makeSimulatedFiles(desktop_)),
-        speech_(makeSimulatedSpeech(desktop_)) {}
+        runLoop_(makeSimulatedRunLoop(desktop_)),
+        speech_(makeSimulatedSpeech(desktop_, runLoop_->queue())) {}
 
   Accessibility& accessibility() override { return accessibility_; }
   WindowServer& windowServer() override { return windowServer_; }
   Workspace& workspace() override { return workspace_; }
   Files& files() override { return *files_; }
   Speech& speech() override { return *speech_; }
+  MainRunLoop& mainRunLoop() override { return *runLoop_; }
 
  private:
   Desktop desktop_;
@@ -32,7 +35,8 @@ class SimulatedPlatform final : public Platform {
   SimulatedWindowServer windowServer_;
   SimulatedWorkspace workspace_;
   std::unique_ptr<Files> files_;
-  std::unique_ptr<Speech> speech_;
+  std::unique_ptr<posix::TimedRunLoop> runLoop_;
+  std::unique_ptr<Speech> speech_;  // posts to the run loop's queue, so it goes first
 };
 
 }  // namespace

@@ -63,7 +63,7 @@ bool SimulatedRecognitionRequest::shouldReportPartialResults() {
   return reportsPartialResults_;
 }
 
-SimulatedRecognizer::SimulatedRecognizer(Journal& journal, TimedQueue& mainQueue,
+SimulatedRecognizer::SimulatedRecognizer(Journal& journal, posix::TimedQueue& mainQueue,
                                          std::string locale, bool onDevice,
                                          std::vector<ScriptedResult> results)
     : journal_(journal),
@@ -87,7 +87,7 @@ std::shared_ptr<RecognitionTask> SimulatedRecognizer::recognitionTask(
                    {"requiresOnDeviceRecognition", own.requiresOnDeviceRecognition()},
                    {"shouldReportPartialResults", own.shouldReportPartialResults()}});
   auto task = std::make_shared<SimulatedRecognitionTask>(journal_);
-  auto started = TimedQueue::Clock::now();
+  auto started = posix::TimedQueue::Clock::now();
   auto shared = std::make_shared<RecognitionResultHandler>(std::move(handler));
   for (std::size_t index = 0; index < results_.size(); ++index) {
     // Each report carries its own copy, so it outlives the recognizer if need be.

@@ -2,9 +2,9 @@
 // recognizer whose tasks report the fixture's scripted results on the main run loop.
 #pragma once
 
+#include "platform/posix/timed_queue.h"
 #include "platform/simulated/desktop.h"
 #include "platform/simulated/simulated_dictation_fixture.h"
-#include "platform/simulated/simulated_timed_queue.h"
 #include "platform/speech.h"
 
 #include <mutex>
@@ -37,8 +37,8 @@ class SimulatedRecognitionRequest final : public BufferRecognitionRequest {
 
 class SimulatedRecognizer final : public SpeechRecognizer {
  public:
-  SimulatedRecognizer(Journal& journal, TimedQueue& mainQueue, std::string locale, bool onDevice,
-                      std::vector<ScriptedResult> results);
+  SimulatedRecognizer(Journal& journal, posix::TimedQueue& mainQueue, std::string locale,
+                      bool onDevice, std::vector<ScriptedResult> results);
 
   bool supportsOnDeviceRecognition() override;
   std::shared_ptr<RecognitionTask> recognitionTask(
@@ -47,7 +47,7 @@ class SimulatedRecognizer final : public SpeechRecognizer {
 
  private:
   Journal& journal_;
-  TimedQueue& mainQueue_;
+  posix::TimedQueue& mainQueue_;
   const std::string locale_;
   const bool onDevice_;
   const std::vector<ScriptedResult> results_;

@@ -1,11 +1,11 @@
 // The simulated speech area: recognizers, the audio engine and the authorisation prompts
-// from the fixture's "dictation" key, a main run loop served by the main thread, and one
-// platform thread on which the authorisation answers arrive.
+// from the fixture's "dictation" key, recognition results on the main run loop's queue, and
+// one platform thread on which the authorisation answers arrive.
+#include "platform/posix/timed_queue.h"
 #include "platform/simulated/simulated_audio_engine.h"
 #include "platform/simulated/simulated_dictation_fixture.h"
 #include "platform/simulated/simulated_platform.h"
 #include "platform/simulated/simulated_recognition.h"
-#include "platform/simulated/simulated_timed_queue.h"
 #include "platform/speech.h"
 
 #include <algorithm>
@@ -15,26 +15,16 @@
 namespace helper::platform::simulated {
 namespace {
 
-class SimulatedTimer final : public RepeatingTimer {
- public:
-  SimulatedTimer(TimedQueue& queue, std::uint64_t id) : queue_(queue), id_(id) {}
-  ~SimulatedTimer() override { queue_.removeRepeating(id_); }
-  SimulatedTimer(const SimulatedTimer&) = delete;
-  SimulatedTimer& operator=(const SimulatedTimer&) = delete;
-
- private:
-  TimedQueue& queue_;
-  std::uint64_t id_;
-};
-
 bool listed(const std::vector<std::string>& locales, const std::string& locale) {
   return std::find(locales.begin(), locales.end(), locale) != locales.end();
 }
 
 class SimulatedSpeech final : public Speech {
  public:
-  explicit SimulatedSpeech(Desktop& desktop)
-      : journal_(desktop.journal()), fixture_(dictationFixture(desktop.at("dictation"))) {}
+  SimulatedSpeech(Desktop& desktop, posix::TimedQueue& mainQueue)
+      : journal_(desktop.journal()),
+        fixture_(dictationFixture(desktop.at("dictation"))),
+        mainQueue_(mainQueue) {}
 
   std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override {
     // Locales are matched exactly as the fixture spells them.
@@ -76,40 +66,21 @@ class SimulatedSpeech final : public Speech {
     });
   }
 
-  void dispatchToMainQueue(std::function<void()> work) override {
-    mainQueue_.post(TimedQueue::Clock::now(), std::move(work));
-  }
-
-  std::unique_ptr<RepeatingTimer> repeatingTimer(std::chrono::milliseconds interval,
-                                                 std::function<void()> block) override {
-    journal_.record(
-        {{"event", "scheduleTimer"}, {"intervalMs", interval.count()}, {"repeats", true}});
-    return std::make_unique<SimulatedTimer>(mainQueue_,
-                                            mainQueue_.addRepeating(interval, std::move(block)));
-  }
-
- protected:
-  void serveMainRunLoop() override {
-    journal_.record({{"event", "runMainRunLoop"}});
-    // A stop token without a stop source never asks the loop to stop.
-    mainQueue_.serve(std::stop_token());
-  }
-
  private:
   // Runs the answer on the platform thread after the delay; the thread starts with the first
   // question, so operations that ask nothing start no thread.
-  void answerLater(std::int64_t delayMs, TimedQueue::Work answer) {
+  void answerLater(std::int64_t delayMs, posix::TimedQueue::Work answer) {
     std::call_once(platformStarted_, [this] {
       platformThread_ = std::jthread([this](std::stop_token stop) { platformQueue_.serve(stop); });
     });
-    platformQueue_.post(TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
+    platformQueue_.post(posix::TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
                         std::move(answer));
   }
 
   Journal& journal_;
   const DictationFixture fixture_;
-  TimedQueue mainQueue_;
-  TimedQueue platformQueue_;
+  posix::TimedQueue& mainQueue_;  // the main run loop's
+  posix::TimedQueue platformQueue_;
   std::once_flag platformStarted_;
   // Last, so that it is stopped before the queue it serves goes away.
   std::jthread platformThread_;
@@ -117,8 +88,8 @@ class SimulatedSpeech final : public Speech {
 
 }  // namespace
 
-std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop) {
-  return std::make_unique<SimulatedSpeech>(desktop);
+std::unique_ptr<Speech> makeSimulatedSpeech(Desktop& desktop, posix::TimedQueue& mainQueue) {
+  return std::make_unique<SimulatedSpeech>(desktop, mainQueue);
 }
 
 }  // namespace helper::platform::simulated

@@ -1,5 +1,5 @@
-// Work run at given times by the one thread that serves the queue. The simulated main run
-// loop is one (served by the main thread) and so is the platform's own callback thread.
+// Work run at given times by the one thread that serves the queue. A main run loop is one
+// (served by the main thread), and so is a platform thread that delivers callbacks.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <stop_token>
 #include <utility>
 
-namespace helper::platform::simulated {
+namespace helper::platform::posix {
 
 class TimedQueue {
  public:
@@ -50,4 +50,4 @@ class TimedQueue {
   std::uint64_t nextRepeatingId_ = 1;
 };
 
-}  // namespace helper::platform::simulated
+}  // namespace helper::platform::posix

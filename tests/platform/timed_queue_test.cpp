@@ -1,12 +1,12 @@
-// The queue behind the simulated main run loop and platform thread.
-#include "platform/simulated/simulated_timed_queue.h"
+// The queue behind the main run loop and the simulated platform thread.
+#include "platform/posix/timed_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-namespace helper::platform::simulated {
+namespace helper::platform::posix {
 namespace {
 
 using namespace std::chrono_literals;
@@ -65,4 +65,4 @@ TEST(TimedQueue, StopRequestedFromAnotherThreadEndsAnIdleServe) {
 }
 
 }  // namespace
-}  // namespace helper::platform::simulated
+}  // namespace helper::platform::posix

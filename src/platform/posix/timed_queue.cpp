@@ -1,6 +1,6 @@
-#include "platform/simulated/simulated_timed_queue.h"
+#include "platform/posix/timed_queue.h"
 
-namespace helper::platform::simulated {
+namespace helper::platform::posix {
 
 void TimedQueue::post(Clock::time_point due, Work work) {
   {
@@ -63,4 +63,4 @@ void TimedQueue::serve(std::stop_token stop) {
   }
 }
 
-}  // namespace helper::platform::simulated
+}  // namespace helper::platform::posix

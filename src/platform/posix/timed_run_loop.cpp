@@ -1,0 +1,34 @@
+#include "platform/posix/timed_run_loop.h"
+
+namespace helper::platform::posix {
+namespace {
+
+class QueueTimer final : public RepeatingTimer {
+ public:
+  QueueTimer(TimedQueue& queue, std::uint64_t id) : queue_(queue), id_(id) {}
+  ~QueueTimer() override { queue_.removeRepeating(id_); }
+  QueueTimer(const QueueTimer&) = delete;
+  QueueTimer& operator=(const QueueTimer&) = delete;
+
+ private:
+  TimedQueue& queue_;
+  std::uint64_t id_;
+};
+
+}  // namespace
+
+void TimedRunLoop::dispatchToMainQueue(std::function<void()> work) {
+  queue_.post(TimedQueue::Clock::now(), std::move(work));
+}
+
+std::unique_ptr<RepeatingTimer> TimedRunLoop::repeatingTimer(std::chrono::milliseconds interval,
+                                                             std::function<void()> block) {
+  return std::make_unique<QueueTimer>(queue_, queue_.addRepeating(interval, std::move(block)));
+}
+
+void TimedRunLoop::serve() {
+  // A stop token without a stop source never asks the loop to stop.
+  queue_.serve(std::stop_token());
+}
+
+}  // namespace helper::platform::posix
