@@ -1,0 +1,32 @@
+// The accessibility area of the Linux desktop: AT-SPI2 over D-Bus.
+//
+// Error rule: as platform/accessibility.h; requests that fail answer with a non-zero code.
+#pragma once
+
+#include "platform/accessibility.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace helper::platform::freedesktop {
+
+// One application registered on the accessibility bus.
+struct RegistryApplication {
+  std::int32_t pid = 0;
+  std::string busName;  // its unique bus name
+  std::string name;     // its accessible name; may be empty
+};
+
+class AtspiAccessibility : public Accessibility {
+ public:
+  // The applications on the accessibility registry, in the registry's order; empty when the
+  // accessibility bus cannot be reached.
+  virtual std::vector<RegistryApplication> registryApplications() = 0;
+};
+
+// The accessibility area, connected to the accessibility bus on first use.
+std::unique_ptr<AtspiAccessibility> makeAtspiAccessibility();
+
+}  // namespace helper::platform::freedesktop
