@@ -1,0 +1,17 @@
+// The accessibility area of macOS: the AXUIElement API of ApplicationServices.
+//
+// Error rule: every request answers with the platform's AXError code (0 is success); a handle
+// this backend did not make answers kAXErrorInvalidUIElement, a name or value that is not
+// UTF-8 kAXErrorIllegalArgument. Nothing throws but std::bad_alloc.
+#pragma once
+
+#include "platform/accessibility.h"
+
+#include <memory>
+
+namespace helper::platform::macos {
+
+// The accessibility area over the calling process's accessibility permission.
+std::unique_ptr<Accessibility> makeAxAccessibility();
+
+}  // namespace helper::platform::macos

@@ -1,0 +1,143 @@
+#include "platform/macos/ax_accessibility.h"
+#include "cf_fixture.h"
+#include "platform/macos/ax_element.h"
+
+namespace helper::platform::macos {
+namespace {
+
+class AxAccessibilityTest : public CfTest {
+ protected:
+  // A handle on a new reference to the interface object called identity.
+  static Element element(const std::string& identity) {
+    return elementFor(CfRef<AXUIElementRef>::adopt(standin::makeElement(identity)));
+  }
+
+  std::unique_ptr<Accessibility> ax = makeAxAccessibility();
+};
+
+TEST_F(AxAccessibilityTest, TrustIsAskedWithThePromptOptionOnlyWhenPrompting) {
+  EXPECT_FALSE(ax->isProcessTrusted());
+  EXPECT_EQ(standin::requests().promptsAsked, 0);
+  standin::setTrusted(true);
+  EXPECT_TRUE(ax->isProcessTrustedWithPrompt());
+  EXPECT_EQ(standin::requests().promptsAsked, 1);
+  EXPECT_EQ(standin::requests().trustChecks, 2);
+}
+
+TEST_F(AxAccessibilityTest, ApplicationElementIsOwnedAndGetsItsTimeout) {
+  {
+    auto app = ax->applicationElement(4242);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(standin::liveObjects(), 1);
+    EXPECT_EQ(ax->setMessagingTimeout(app, 2.0f), 0);
+    EXPECT_EQ(app, element("pid:4242"));
+  }
+  EXPECT_EQ(standin::liveObjects(), 0);
+  EXPECT_EQ(standin::requests().applicationsCreated, std::vector<pid_t>{4242});
+  ASSERT_EQ(standin::requests().timeouts.size(), 1u);
+  EXPECT_EQ(standin::requests().timeouts[0].second, 2.0f);
+}
+
+TEST_F(AxAccessibilityTest, AttributeReadsGiveTheValueOrTheCode) {
+  auto window = element("window");
+  standin::answerAttribute("window", "AXRole", kAXErrorSuccess, standin::makeString(u"AXWindow"));
+  standin::answerAttribute("window", "AXTitle", kAXErrorSuccess, nullptr);  // success, no value
+  standin::answerAttribute("window", "AXValue", kAXErrorNoValue, nullptr);
+  // A failure that leaves the platform's own object in the out-parameter: not to be released.
+  standin::answerAttribute("window", "AXSubrole", kAXErrorCannotComplete,
+                           standin::makeString(u"kept by the platform"));
+  struct Case {
+    const char* attribute;
+    AccessibilityCode code;
+    bool hasValue;
+  };
+  const Case cases[] = {{"AXRole", 0, true},
+                        {"AXTitle", 0, false},
+                        {"AXValue", kAXErrorNoValue, false},
+                        {"AXSubrole", kAXErrorCannotComplete, false},
+                        {"AXChildren", kAXErrorAttributeUnsupported, false}};
+  for (const auto& c : cases) {
+    auto result = ax->attributeValue(window, c.attribute);
+    EXPECT_EQ(result.code, c.code) << c.attribute;
+    EXPECT_EQ(result.value.has_value(), c.hasValue) << c.attribute;
+  }
+  EXPECT_EQ(std::get<std::string>(*ax->attributeValue(window, "AXRole").value), "AXWindow");
+  EXPECT_EQ(standin::requests().attributeNames.back(), u"AXRole");
+}
+
+TEST_F(AxAccessibilityTest, ChildrenKeepTheirIdentityAcrossHandles) {
+  auto parent = element("parent");
+  auto firstChild = owned(standin::makeElement("child-1"));
+  auto secondChild = owned(standin::makeElement("child-2"));
+  standin::answerAttribute("parent", "AXChildren", kAXErrorSuccess,
+                           standin::makeArray({firstChild.get(), secondChild.get()}));
+  auto first = ax->attributeValue(parent, "AXChildren");
+  auto second = ax->attributeValue(parent, "AXChildren");
+  const auto& a = std::get<AttributeList>(*first.value);
+  const auto& b = std::get<AttributeList>(*second.value);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(std::get<Element>(a[0]), std::get<Element>(b[0]));
+  EXPECT_EQ(std::get<Element>(a[0]), element("child-1"));
+  EXPECT_FALSE(std::get<Element>(a[0]) == std::get<Element>(a[1]));
+  EXPECT_FALSE(std::get<Element>(a[0]) == parent);
+}
+
+TEST_F(AxAccessibilityTest, ActionNamesAndSettableFlag) {
+  auto button = element("button");
+  auto press = owned(standin::makeString(u"AXPress"));
+  standin::answerActionNames("button", kAXErrorSuccess, standin::makeArray({press.get()}));
+  auto names = ax->actionNames(button);
+  EXPECT_EQ(names.code, 0);
+  EXPECT_EQ(std::get<std::string>(std::get<AttributeList>(*names.value).at(0)), "AXPress");
+  standin::answerActionNames("button", kAXErrorAPIDisabled, nullptr);
+  EXPECT_EQ(ax->actionNames(button).code, kAXErrorAPIDisabled);
+  EXPECT_FALSE(ax->actionNames(button).value);
+
+  standin::answerSettable("button", "AXValue", kAXErrorSuccess, true);
+  EXPECT_TRUE(ax->isAttributeSettable(button, "AXValue").settable);
+  standin::answerSettable("button", "AXValue", kAXErrorCannotComplete, true);
+  auto failed = ax->isAttributeSettable(button, "AXValue");
+  EXPECT_EQ(failed.code, kAXErrorCannotComplete);
+  EXPECT_FALSE(failed.settable);
+}
+
+TEST_F(AxAccessibilityTest, ActionsAndValuesGiveThePlatformsCode) {
+  auto field = element("field");
+  standin::answerAction("field", "AXPress", kAXErrorSuccess);
+  EXPECT_EQ(ax->performAction(field, "AXPress"), 0);
+  EXPECT_EQ(ax->performAction(field, "AXScrollDownByPage"), kAXErrorActionUnsupported);
+  standin::answerSetValue("field", kAXErrorSuccess);
+  EXPECT_EQ(ax->setAttributeValue(field, "AXValue", std::string("caf\xC3\xA9\0!", 7)), 0);
+  ASSERT_EQ(standin::requests().valuesSet.size(), 1u);
+  EXPECT_EQ(standin::requests().valuesSet[0].second, std::u16string(u"caf\u00e9\0!", 6));
+  standin::answerSetValue("field", kAXErrorCannotComplete);
+  EXPECT_EQ(ax->setAttributeValue(field, "AXValue", "x"), kAXErrorCannotComplete);
+}
+
+TEST_F(AxAccessibilityTest, TextThatIsNotUtf8IsRefusedBeforeThePlatform) {
+  auto field = element("field");
+  EXPECT_EQ(ax->setAttributeValue(field, "AXValue", "\xFF"), kAXErrorIllegalArgument);
+  EXPECT_EQ(ax->attributeValue(field, "\xFF").code, kAXErrorIllegalArgument);
+  EXPECT_EQ(ax->performAction(field, "\xC3"), kAXErrorIllegalArgument);
+  EXPECT_TRUE(standin::requests().valuesSet.empty());
+  EXPECT_TRUE(standin::requests().actions.empty());
+}
+
+TEST_F(AxAccessibilityTest, HandlesNotMadeHereAreInvalidElements) {
+  struct Foreign final : ElementObject {
+    bool sameObject(const ElementObject&) const override { return false; }
+  };
+  const Element handles[] = {Element(), Element(std::make_shared<Foreign>())};
+  for (const auto& handle : handles) {
+    EXPECT_EQ(ax->attributeValue(handle, "AXRole").code, kAXErrorInvalidUIElement);
+    EXPECT_EQ(ax->actionNames(handle).code, kAXErrorInvalidUIElement);
+    EXPECT_EQ(ax->isAttributeSettable(handle, "AXValue").code, kAXErrorInvalidUIElement);
+    EXPECT_EQ(ax->performAction(handle, "AXPress"), kAXErrorInvalidUIElement);
+    EXPECT_EQ(ax->setAttributeValue(handle, "AXValue", "x"), kAXErrorInvalidUIElement);
+    EXPECT_EQ(ax->setMessagingTimeout(handle, 2.0f), kAXErrorInvalidUIElement);
+  }
+  EXPECT_FALSE(element("a") == handles[1]);
+}
+
+}  // namespace
+}  // namespace helper::platform::macos

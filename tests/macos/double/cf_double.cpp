@@ -1,0 +1,442 @@
+#include "cf_double.h"
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <variant>
+
+namespace {
+
+enum Kind : CFTypeID {
+  kNull = 1,
+  kBoolean,
+  kNumber,
+  kString,
+  kArray,
+  kDictionary,
+  kElement,
+  kOther,
+  kAllocator
+};
+
+struct Object {
+  explicit Object(Kind k, bool counted = true) : kind(k), immortal(!counted) {
+    if (counted) ++live;
+  }
+  virtual ~Object() {
+    if (!immortal) --live;
+  }
+  Kind kind;
+  bool immortal;
+  long references = 1;
+  static inline long live = 0;
+};
+
+struct Boolean_ final : Object {
+  explicit Boolean_(bool v) : Object(kBoolean, false), value(v) {}
+  bool value;
+};
+struct Number final : Object {
+  explicit Number(std::variant<std::int64_t, std::uint64_t, double> v)
+      : Object(kNumber), value(v) {}
+  std::variant<std::int64_t, std::uint64_t, double> value;
+};
+struct String final : Object {
+  explicit String(std::u16string u, bool counted = true)
+      : Object(kString, counted), units(std::move(u)) {}
+  std::u16string units;
+};
+struct Array final : Object {
+  Array() : Object(kArray) {}
+  ~Array() override {
+    for (auto item : items) CFRelease(item);
+  }
+  std::vector<CFTypeRef> items;
+};
+struct Dictionary final : Object {
+  Dictionary() : Object(kDictionary) {}
+  ~Dictionary() override {
+    for (auto [key, value] : entries) {
+      CFRelease(key);
+      CFRelease(value);
+    }
+  }
+  std::vector<std::pair<CFTypeRef, CFTypeRef>> entries;
+};
+struct Element final : Object {
+  explicit Element(std::string i) : Object(kElement), identity(std::move(i)) {}
+  std::string identity;
+};
+
+Object* object(CFTypeRef ref) {
+  if (!ref) std::abort();  // the platform crashes on null
+  return const_cast<Object*>(static_cast<const Object*>(ref));
+}
+
+template <typename T>
+const T& as(CFTypeRef ref, Kind kind) {
+  if (object(ref)->kind != kind) std::abort();  // a call for another kind of object
+  return *static_cast<const T*>(object(ref));
+}
+
+Boolean_ trueObject(true), falseObject(false);
+Object nullObject(kNull, false);
+String promptKey(u"AXTrustedCheckOptionPrompt", false);
+
+// An owned reference held by the double's tables.
+struct Held {
+  Held() = default;
+  explicit Held(CFTypeRef r) : ref(r) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  Held(Held&& other) noexcept : ref(std::exchange(other.ref, nullptr)) {}
+  Held& operator=(Held&& other) noexcept {
+    std::swap(ref, other.ref);
+    return *this;
+  }
+  ~Held() {
+    if (ref) CFRelease(ref);
+  }
+  CFTypeRef ref = nullptr;
+};
+
+struct Answer {
+  AXError code = kAXErrorSuccess;
+  Held value;
+};
+
+struct State {
+  std::map<std::pair<std::string, std::string>, Answer> attributes;
+  std::map<std::string, Answer> actionNames;
+  std::map<std::pair<std::string, std::string>, std::pair<AXError, bool>> settable;
+  std::map<std::pair<std::string, std::string>, AXError> actions;
+  std::map<std::string, AXError> setValue;
+  bool trusted = false;
+  Held session, windowList;
+  bool screenCaptureAllowed = false;
+  std::pair<CGWindowListOption, CGWindowID> lastWindowList{0, 0};
+  standin::Requests requests;
+};
+State& state() {
+  static State* s = new State;  // never destroyed: objects may outlive a test by design
+  return *s;
+}
+
+std::string utf8Of(const std::u16string& units) {
+  std::string out;
+  for (char16_t unit : units) out.push_back(static_cast<char>(unit));
+  return out;
+}
+
+const std::u16string& unitsOf(CFStringRef string) { return as<String>(string, kString).units; }
+
+}  // namespace
+
+extern "C" {
+
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+const CFBooleanRef kCFBooleanTrue = reinterpret_cast<CFBooleanRef>(&trueObject);
+const CFBooleanRef kCFBooleanFalse = reinterpret_cast<CFBooleanRef>(&falseObject);
+const CFStringRef kAXTrustedCheckOptionPrompt = reinterpret_cast<CFStringRef>(&promptKey);
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {};
+
+CFTypeRef CFRetain(CFTypeRef ref) {
+  auto o = object(ref);
+  if (!o->immortal) ++o->references;
+  return ref;
+}
+
+void CFRelease(CFTypeRef ref) {
+  auto o = object(ref);
+  if (o->immortal) return;
+  if (o->references <= 0) std::abort();  // released more often than retained
+  if (--o->references == 0) delete o;
+}
+
+CFTypeID CFGetTypeID(CFTypeRef ref) { return object(ref)->kind; }
+
+Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
+  if (a == b) return true;
+  auto x = object(a), y = object(b);
+  if (x->kind != y->kind) return false;
+  switch (x->kind) {
+    case kString:
+      return unitsOf(static_cast<CFStringRef>(a)) == unitsOf(static_cast<CFStringRef>(b));
+    case kElement:
+      return as<Element>(a, kElement).identity == as<Element>(b, kElement).identity;
+    case kNumber:
+      return as<Number>(a, kNumber).value == as<Number>(b, kNumber).value;
+    default:
+      return false;
+  }
+}
+
+CFTypeID CFNullGetTypeID() { return kNull; }
+CFTypeID CFBooleanGetTypeID() { return kBoolean; }
+Boolean CFBooleanGetValue(CFBooleanRef boolean) { return as<Boolean_>(boolean, kBoolean).value; }
+
+CFTypeID CFNumberGetTypeID() { return kNumber; }
+Boolean CFNumberIsFloatType(CFNumberRef number) {
+  return std::holds_alternative<double>(as<Number>(number, kNumber).value);
+}
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* out) {
+  const auto& value = as<Number>(number, kNumber).value;
+  if (type == kCFNumberSInt64Type) {
+    // Like the platform: a converted value is stored, and false tells that it is not exact.
+    auto& integer = *static_cast<std::int64_t*>(out);
+    if (auto i = std::get_if<std::int64_t>(&value)) {
+      integer = *i;
+      return true;
+    }
+    if (std::holds_alternative<std::uint64_t>(value)) {
+      integer = INT64_MAX;
+      return false;
+    }
+    double real = std::get<double>(value);
+    integer = static_cast<std::int64_t>(real);
+    return real == static_cast<double>(integer);
+  }
+  if (type == kCFNumberDoubleType) {
+    *static_cast<double*>(out) = std::visit([](auto v) { return static_cast<double>(v); }, value);
+    return true;
+  }
+  std::abort();  // a type the backend is not expected to ask for
+}
+
+CFTypeID CFStringGetTypeID() { return kString; }
+CFIndex CFStringGetLength(CFStringRef string) {
+  return static_cast<CFIndex>(unitsOf(string).size());
+}
+void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer) {
+  const auto& units = unitsOf(string);
+  if (range.location < 0 || range.length < 0 ||
+      static_cast<std::size_t>(range.location + range.length) > units.size()) {
+    std::abort();
+  }
+  for (CFIndex i = 0; i < range.length; ++i)
+    buffer[i] = units[static_cast<std::size_t>(range.location + i)];
+}
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex length,
+                                    CFStringEncoding encoding, Boolean external) {
+  if (encoding != kCFStringEncodingUTF8 || external) std::abort();
+  std::u16string units;
+  CFIndex at = 0;
+  while (at < length) {
+    utf8proc_int32_t codePoint = 0;
+    auto used = utf8proc_iterate(bytes + at, length - at, &codePoint);
+    if (used <= 0) return nullptr;  // not UTF-8
+    at += used;
+    if (codePoint >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(codePoint));
+    }
+  }
+  return reinterpret_cast<CFStringRef>(new String(units));
+}
+
+CFTypeID CFArrayGetTypeID() { return kArray; }
+CFIndex CFArrayGetCount(CFArrayRef array) {
+  return static_cast<CFIndex>(as<Array>(array, kArray).items.size());
+}
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
+  return as<Array>(array, kArray).items.at(static_cast<std::size_t>(index));
+}
+
+CFTypeID CFDictionaryGetTypeID() { return kDictionary; }
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {
+  return static_cast<CFIndex>(as<Dictionary>(dictionary, kDictionary).entries.size());
+}
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
+                                  const void** values) {
+  std::size_t i = 0;
+  for (auto [key, value] : as<Dictionary>(dictionary, kDictionary).entries) {
+    if (keys) keys[i] = key;
+    if (values) values[i] = value;
+    ++i;
+  }
+}
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
+                                   CFIndex count, const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   const CFDictionaryValueCallBacks* valueCallBacks) {
+  // Only the retaining callbacks keep the entries alive as long as the dictionary.
+  if (keyCallBacks != &kCFTypeDictionaryKeyCallBacks ||
+      valueCallBacks != &kCFTypeDictionaryValueCallBacks) {
+    std::abort();
+  }
+  auto dictionary = new Dictionary;
+  for (CFIndex i = 0; i < count; ++i) {
+    dictionary->entries.emplace_back(CFRetain(keys[i]), CFRetain(values[i]));
+  }
+  return reinterpret_cast<CFDictionaryRef>(dictionary);
+}
+
+Boolean AXIsProcessTrusted() {
+  ++state().requests.trustChecks;
+  return state().trusted;
+}
+
+Boolean AXIsProcessTrustedWithOptions(CFDictionaryRef options) {
+  ++state().requests.trustChecks;
+  if (options) {
+    for (auto [key, value] : as<Dictionary>(options, kDictionary).entries) {
+      if (CFEqual(key, kAXTrustedCheckOptionPrompt) && value == kCFBooleanTrue) {
+        ++state().requests.promptsAsked;
+      }
+    }
+  }
+  return state().trusted;
+}
+
+CFTypeID AXUIElementGetTypeID() { return kElement; }
+
+AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
+  state().requests.applicationsCreated.push_back(pid);
+  return standin::makeElement("pid:" + std::to_string(pid));
+}
+
+AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float seconds) {
+  state().requests.timeouts.emplace_back(as<Element>(element, kElement).identity, seconds);
+  return kAXErrorSuccess;
+}
+
+AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attribute,
+                                      CFTypeRef* value) {
+  state().requests.attributeNames.push_back(unitsOf(attribute));
+  auto found = state().attributes.find(
+      {as<Element>(element, kElement).identity, utf8Of(unitsOf(attribute))});
+  if (found == state().attributes.end()) return kAXErrorAttributeUnsupported;
+  if (found->second.code != kAXErrorSuccess) {
+    // The platform's own object left in the out-parameter: not the caller's to release.
+    if (found->second.value.ref) *value = found->second.value.ref;
+    return found->second.code;
+  }
+  *value = found->second.value.ref ? CFRetain(found->second.value.ref) : nullptr;
+  return kAXErrorSuccess;
+}
+
+AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef* names) {
+  auto found = state().actionNames.find(as<Element>(element, kElement).identity);
+  if (found == state().actionNames.end()) return kAXErrorCannotComplete;
+  if (found->second.code != kAXErrorSuccess) return found->second.code;
+  *names = found->second.value.ref ? static_cast<CFArrayRef>(CFRetain(found->second.value.ref))
+                                   : nullptr;
+  return kAXErrorSuccess;
+}
+
+AXError AXUIElementIsAttributeSettable(AXUIElementRef element, CFStringRef attribute,
+                                       Boolean* settable) {
+  auto found =
+      state().settable.find({as<Element>(element, kElement).identity, utf8Of(unitsOf(attribute))});
+  if (found == state().settable.end()) return kAXErrorAttributeUnsupported;
+  if (found->second.first == kAXErrorSuccess) *settable = found->second.second;
+  return found->second.first;
+}
+
+AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
+  const auto& identity = as<Element>(element, kElement).identity;
+  state().requests.actions.emplace_back(identity, utf8Of(unitsOf(action)));
+  auto found = state().actions.find({identity, utf8Of(unitsOf(action))});
+  return found == state().actions.end() ? kAXErrorActionUnsupported : found->second;
+}
+
+AXError AXUIElementSetAttributeValue(AXUIElementRef element, CFStringRef attribute,
+                                     CFTypeRef value) {
+  const auto& identity = as<Element>(element, kElement).identity;
+  if (utf8Of(unitsOf(attribute)) != "AXValue") return kAXErrorAttributeUnsupported;
+  state().requests.valuesSet.emplace_back(identity, unitsOf(static_cast<CFStringRef>(value)));
+  auto found = state().setValue.find(identity);
+  return found == state().setValue.end() ? kAXErrorAttributeUnsupported : found->second;
+}
+
+CFDictionaryRef CGSessionCopyCurrentDictionary() {
+  auto session = state().session.ref;
+  return session ? static_cast<CFDictionaryRef>(CFRetain(session)) : nullptr;
+}
+
+CFArrayRef CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow) {
+  state().lastWindowList = {option, relativeToWindow};
+  auto list = state().windowList.ref;
+  return list ? static_cast<CFArrayRef>(CFRetain(list)) : nullptr;
+}
+
+bool CGPreflightScreenCaptureAccess() { return state().screenCaptureAllowed; }
+
+}  // extern "C"
+
+namespace standin {
+
+long liveObjects() { return Object::live; }
+
+CFStringRef makeString(const std::u16string& units) {
+  return reinterpret_cast<CFStringRef>(new String(units));
+}
+CFNumberRef makeInteger(std::int64_t value) {
+  return reinterpret_cast<CFNumberRef>(new Number(value));
+}
+CFNumberRef makeUnsigned(std::uint64_t value) {
+  return reinterpret_cast<CFNumberRef>(new Number(value));
+}
+CFNumberRef makeReal(double value) { return reinterpret_cast<CFNumberRef>(new Number(value)); }
+CFArrayRef makeArray(const std::vector<CFTypeRef>& items) {
+  auto array = new Array;
+  for (auto item : items) array->items.push_back(CFRetain(item));
+  return reinterpret_cast<CFArrayRef>(array);
+}
+CFDictionaryRef makeDictionary(const std::vector<std::pair<CFTypeRef, CFTypeRef>>& entries) {
+  auto dictionary = new Dictionary;
+  for (auto [key, value] : entries)
+    dictionary->entries.emplace_back(CFRetain(key), CFRetain(value));
+  return reinterpret_cast<CFDictionaryRef>(dictionary);
+}
+CFTypeRef makeOther() { return new Object(kOther); }
+AXUIElementRef makeElement(const std::string& identity) {
+  return reinterpret_cast<AXUIElementRef>(new Element(identity));
+}
+CFTypeRef null() { return &nullObject; }
+
+void answerAttribute(const std::string& identity, const std::string& attribute, AXError code,
+                     CFTypeRef value) {
+  state().attributes[{identity, attribute}] = Answer{code, Held(value)};
+}
+void answerActionNames(const std::string& identity, AXError code, CFArrayRef names) {
+  state().actionNames[identity] = Answer{code, Held(names)};
+}
+void answerSettable(const std::string& identity, const std::string& attribute, AXError code,
+                    bool settable) {
+  state().settable[{identity, attribute}] = {code, settable};
+}
+void answerAction(const std::string& identity, const std::string& action, AXError code) {
+  state().actions[{identity, action}] = code;
+}
+void answerSetValue(const std::string& identity, AXError code) {
+  state().setValue[identity] = code;
+}
+void setTrusted(bool trusted) { state().trusted = trusted; }
+const Requests& requests() { return state().requests; }
+
+void setSession(CFDictionaryRef session) { state().session = Held(session); }
+void setWindowList(CFArrayRef list) { state().windowList = Held(list); }
+void setScreenCaptureAllowed(bool allowed) { state().screenCaptureAllowed = allowed; }
+std::pair<CGWindowListOption, CGWindowID> lastWindowListRequest() { return state().lastWindowList; }
+
+void reset() {
+  auto& s = state();
+  s.attributes.clear();
+  s.actionNames.clear();
+  s.settable.clear();
+  s.actions.clear();
+  s.setValue.clear();
+  s.trusted = false;
+  s.session = Held();
+  s.windowList = Held();
+  s.screenCaptureAllowed = false;
+  s.lastWindowList = {0, 0};
+  s.requests = {};
+}
+
+}  // namespace standin

@@ -1,0 +1,72 @@
+// A test double of the Core Foundation, accessibility and Core Graphics calls that the macOS
+// backend makes, for running its C-level code on Linux. It keeps the platform's rules that
+// matter to the backend: Create/Copy results owned by the caller, Get results borrowed, strings
+// as UTF-16 units, integers apart from floating-point numbers, dictionaries in a fixed order,
+// and elements that are equal under CFEqual though their handles differ.
+//
+// Error rule: a misuse the real platform punishes (releasing null, releasing more than was
+// retained, dictionary callbacks that do not retain) aborts the test.
+#pragma once
+
+#include <ApplicationServices/ApplicationServices.h>
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+// How many objects made by the double are alive (constants not counted).
+long liveObjects();
+
+// New objects, each owned by the caller (one reference).
+CFStringRef makeString(const std::u16string& units);
+CFNumberRef makeInteger(std::int64_t value);
+CFNumberRef makeUnsigned(std::uint64_t value);  // stored wider than 64 signed bits
+CFNumberRef makeReal(double value);
+CFArrayRef makeArray(const std::vector<CFTypeRef>& items);  // retains the items
+CFDictionaryRef makeDictionary(const std::vector<std::pair<CFTypeRef, CFTypeRef>>& entries);
+CFTypeRef makeOther();  // an object of a kind the backend does not read (as AXValue would be)
+// A new handle on the interface object called identity: handles with one identity are
+// different pointers and CFEqual.
+AXUIElementRef makeElement(const std::string& identity);
+// The null constant.
+CFTypeRef null();
+
+// The answer the accessibility API gives to one request on an element. value is adopted by
+// the double; a failure may carry a value too, which the platform keeps (a caller that took it
+// would over-release it).
+void answerAttribute(const std::string& identity, const std::string& attribute, AXError code,
+                     CFTypeRef value);
+void answerActionNames(const std::string& identity, AXError code, CFArrayRef names);
+void answerSettable(const std::string& identity, const std::string& attribute, AXError code,
+                    bool settable);
+void answerAction(const std::string& identity, const std::string& action, AXError code);
+void answerSetValue(const std::string& identity, AXError code);
+void setTrusted(bool trusted);
+
+// What the backend asked of the accessibility API.
+struct Requests {
+  std::vector<pid_t> applicationsCreated;
+  std::vector<std::pair<std::string, float>> timeouts;            // identity, seconds
+  std::vector<std::pair<std::string, std::string>> actions;       // identity, action
+  std::vector<std::pair<std::string, std::u16string>> valuesSet;  // identity, value
+  std::vector<std::u16string> attributeNames;                     // of every attribute read
+  int trustChecks = 0;
+  int promptsAsked = 0;  // AXIsProcessTrustedWithOptions with the prompt option true
+};
+const Requests& requests();
+
+// The window server's answers (adopted; null for none) and the last list request.
+void setSession(CFDictionaryRef session);
+void setWindowList(CFArrayRef list);
+void setScreenCaptureAllowed(bool allowed);
+std::pair<CGWindowListOption, CGWindowID> lastWindowListRequest();
+
+// Drops every answer and record the double holds.
+void reset();
+
+}  // namespace standin

@@ -1,0 +1,45 @@
+/* Stand-in for checks on Linux: the accessibility (HIServices) calls the macOS backend makes. */
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef const struct __AXUIElement* AXUIElementRef;
+
+typedef int32_t AXError;
+enum {
+  kAXErrorSuccess = 0,
+  kAXErrorFailure = -25200,
+  kAXErrorIllegalArgument = -25201,
+  kAXErrorInvalidUIElement = -25202,
+  kAXErrorCannotComplete = -25204,
+  kAXErrorAttributeUnsupported = -25205,
+  kAXErrorActionUnsupported = -25206,
+  kAXErrorAPIDisabled = -25211,
+  kAXErrorNoValue = -25212,
+};
+
+Boolean AXIsProcessTrusted(void);
+Boolean AXIsProcessTrustedWithOptions(CFDictionaryRef STANDIN_NULLABLE options);
+extern const CFStringRef kAXTrustedCheckOptionPrompt;
+
+CFTypeID AXUIElementGetTypeID(void);
+STANDIN_CF_RETURNS_RETAINED AXUIElementRef AXUIElementCreateApplication(pid_t pid);
+AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSeconds);
+AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attribute,
+                                      CFTypeRef STANDIN_NULLABLE* value);
+AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef STANDIN_NULLABLE* names);
+AXError AXUIElementIsAttributeSettable(AXUIElementRef element, CFStringRef attribute,
+                                       Boolean* settable);
+AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action);
+AXError AXUIElementSetAttributeValue(AXUIElementRef element, CFStringRef attribute,
+                                     CFTypeRef value);
+
+#ifdef __cplusplus
+}
+#endif
