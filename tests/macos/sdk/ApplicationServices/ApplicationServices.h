@@ -8,6 +8,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+STANDIN_ASSUME_NONNULL_BEGIN
 
 typedef const struct __AXUIElement* AXUIElementRef;
 
@@ -32,13 +33,15 @@ CFTypeID AXUIElementGetTypeID(void);
 STANDIN_CF_RETURNS_RETAINED AXUIElementRef AXUIElementCreateApplication(pid_t pid);
 AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSeconds);
 AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attribute,
-                                      CFTypeRef STANDIN_NULLABLE* value);
-AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef STANDIN_NULLABLE* names);
+                                      CFTypeRef STANDIN_NULLABLE* STANDIN_NONNULL value);
+AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef STANDIN_NULLABLE* STANDIN_NONNULL names);
 AXError AXUIElementIsAttributeSettable(AXUIElementRef element, CFStringRef attribute,
                                        Boolean* settable);
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action);
 AXError AXUIElementSetAttributeValue(AXUIElementRef element, CFStringRef attribute,
                                      CFTypeRef value);
+
+STANDIN_ASSUME_NONNULL_END
 
 #ifdef __cplusplus
 }

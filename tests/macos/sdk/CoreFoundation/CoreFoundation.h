@@ -9,11 +9,15 @@
 #define STANDIN_CF_RETURNS_NOT_RETAINED __attribute__((cf_returns_not_retained))
 #define STANDIN_NULLABLE _Nullable
 #define STANDIN_NONNULL _Nonnull
+#define STANDIN_ASSUME_NONNULL_BEGIN _Pragma("clang assume_nonnull begin")
+#define STANDIN_ASSUME_NONNULL_END _Pragma("clang assume_nonnull end")
 #else
 #define STANDIN_CF_RETURNS_RETAINED
 #define STANDIN_CF_RETURNS_NOT_RETAINED
 #define STANDIN_NULLABLE
 #define STANDIN_NONNULL
+#define STANDIN_ASSUME_NONNULL_BEGIN
+#define STANDIN_ASSUME_NONNULL_END
 #endif
 
 #if defined(__OBJC__)
@@ -26,6 +30,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+STANDIN_ASSUME_NONNULL_BEGIN
 
 typedef unsigned char Boolean;
 typedef unsigned char UInt8;
@@ -56,7 +61,7 @@ static inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
   return range;
 }
 
-extern const CFAllocatorRef kCFAllocatorDefault;
+extern const CFAllocatorRef STANDIN_NULLABLE kCFAllocatorDefault;
 
 CFTypeRef CFRetain(CFTypeRef object);
 void CFRelease(CFTypeRef object);
@@ -86,16 +91,16 @@ CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef string);
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
 STANDIN_CF_RETURNS_RETAINED CFStringRef STANDIN_NULLABLE CFStringCreateWithBytes(
-    CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
+    CFAllocatorRef STANDIN_NULLABLE alloc, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
     Boolean isExternalRepresentation);
 
 CFTypeID CFArrayGetTypeID(void);
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
 
-typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
-typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);
-typedef CFStringRef (*CFDictionaryCopyDescriptionCallBack)(const void* value);
+typedef const void* STANDIN_NULLABLE (*CFDictionaryRetainCallBack)(CFAllocatorRef STANDIN_NULLABLE allocator, const void* value);
+typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef STANDIN_NULLABLE allocator, const void* value);
+typedef CFStringRef STANDIN_NULLABLE (*CFDictionaryCopyDescriptionCallBack)(const void* value);
 typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
 typedef unsigned long (*CFDictionaryHashCallBack)(const void* value);
 typedef struct {
@@ -118,11 +123,16 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 
 CFTypeID CFDictionaryGetTypeID(void);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
-void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
-                                  const void** values);
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary,
+                                  const void* STANDIN_NULLABLE* STANDIN_NULLABLE keys,
+                                  const void* STANDIN_NULLABLE* STANDIN_NULLABLE values);
 STANDIN_CF_RETURNS_RETAINED CFDictionaryRef CFDictionaryCreate(
-    CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
-    const CFDictionaryKeyCallBacks* keyCallBacks, const CFDictionaryValueCallBacks* valueCallBacks);
+    CFAllocatorRef STANDIN_NULLABLE allocator, const void* STANDIN_NULLABLE* STANDIN_NULLABLE keys,
+    const void* STANDIN_NULLABLE* STANDIN_NULLABLE values, CFIndex numValues,
+    const CFDictionaryKeyCallBacks* STANDIN_NULLABLE keyCallBacks,
+    const CFDictionaryValueCallBacks* STANDIN_NULLABLE valueCallBacks);
+
+STANDIN_ASSUME_NONNULL_END
 
 #ifdef __cplusplus
 }

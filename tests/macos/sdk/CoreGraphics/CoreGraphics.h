@@ -12,6 +12,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+STANDIN_ASSUME_NONNULL_BEGIN
 
 typedef uint32_t CGWindowID;
 typedef uint32_t CGWindowListOption;
@@ -25,6 +26,8 @@ STANDIN_CF_RETURNS_RETAINED CFDictionaryRef STANDIN_NULLABLE CGSessionCopyCurren
 STANDIN_CF_RETURNS_RETAINED CFArrayRef STANDIN_NULLABLE
 CGWindowListCopyWindowInfo(CGWindowListOption option, CGWindowID relativeToWindow);
 bool CGPreflightScreenCaptureAccess(void) STANDIN_MACOS(10.15);
+
+STANDIN_ASSUME_NONNULL_END
 
 #ifdef __cplusplus
 }
