@@ -8,6 +8,11 @@
 namespace helper::platform::macos {
 namespace {
 
+// The seam's window-list options are Core Graphics' own.
+static_assert(kWindowListOnScreenOnly == kCGWindowListOptionOnScreenOnly);
+static_assert(kWindowListExcludeDesktopElements == kCGWindowListExcludeDesktopElements);
+static_assert(kNullWindowId == kCGNullWindowID);
+
 class CgWindowServer final : public WindowServer {
  public:
   std::optional<PlatformValue> sessionDictionary() override {

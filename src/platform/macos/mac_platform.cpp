@@ -21,7 +21,7 @@ class MacPlatform final : public Platform {
   Workspace& workspace() override { return *workspace_; }
   Files& files() override { return *files_; }
   Speech& speech() override {
-    // Speech and AVFoundation are loaded only by the one operation that dictates.
+    // Made only by the one operation that dictates.
     if (!speech_) speech_ = makeMacSpeech();
     return *speech_;
   }

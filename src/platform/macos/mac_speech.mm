@@ -12,6 +12,8 @@
 namespace helper::platform::macos {
 namespace {
 
+static_assert(kSpeechAuthorized == SFSpeechRecognizerAuthorizationStatusAuthorized);
+
 std::string textOf(NSString* string) { return utf8FromCfString((__bridge CFStringRef)string); }
 
 class MacRecognitionRequest final : public BufferRecognitionRequest {

@@ -8,6 +8,8 @@
 namespace helper::platform::macos {
 namespace {
 
+static_assert(kRegularActivationPolicy == NSApplicationActivationPolicyRegular);
+
 // The text of a Foundation string, taken from its UTF-16 units; nothing for nil.
 std::optional<std::string> textOf(NSString* string) {
   if (!string) return std::nullopt;

@@ -3,9 +3,12 @@
 
 void tap(AVAudioInputNode* node, AVAudioFormat* format) {
 #ifdef MISTAKE
-  [node installTapOnBus:0 bufferSize:1024 format:format block:^(AVAudioPCMBuffer* buffer) {
-    (void)buffer;
-  }];
+  [node installTapOnBus:0
+             bufferSize:1024
+                 format:format
+                  block:^(AVAudioPCMBuffer* buffer) {
+                    (void)buffer;
+                  }];
 #else
   [node installTapOnBus:0
              bufferSize:1024

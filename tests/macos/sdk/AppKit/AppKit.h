@@ -7,11 +7,7 @@
 #pragma clang assume_nonnull begin
 
 typedef NSInteger NSApplicationActivationPolicy;
-enum {
-  NSApplicationActivationPolicyRegular = 0,
-  NSApplicationActivationPolicyAccessory = 1,
-  NSApplicationActivationPolicyProhibited = 2,
-};
+enum { NSApplicationActivationPolicyRegular = 0 };
 
 @interface NSRunningApplication : NSObject
 + (nullable instancetype)runningApplicationWithProcessIdentifier:(pid_t)pid;

@@ -15,7 +15,6 @@ typedef const struct __AXUIElement* AXUIElementRef;
 typedef int32_t AXError;
 enum {
   kAXErrorSuccess = 0,
-  kAXErrorFailure = -25200,
   kAXErrorIllegalArgument = -25201,
   kAXErrorInvalidUIElement = -25202,
   kAXErrorCannotComplete = -25204,
@@ -34,7 +33,8 @@ STANDIN_CF_RETURNS_RETAINED AXUIElementRef AXUIElementCreateApplication(pid_t pi
 AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSeconds);
 AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attribute,
                                       CFTypeRef STANDIN_NULLABLE* STANDIN_NONNULL value);
-AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef STANDIN_NULLABLE* STANDIN_NONNULL names);
+AXError AXUIElementCopyActionNames(AXUIElementRef element,
+                                   CFArrayRef STANDIN_NULLABLE* STANDIN_NONNULL names);
 AXError AXUIElementIsAttributeSettable(AXUIElementRef element, CFStringRef attribute,
                                        Boolean* settable);
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action);

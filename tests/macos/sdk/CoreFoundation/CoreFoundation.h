@@ -90,16 +90,18 @@ enum {
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef string);
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
-STANDIN_CF_RETURNS_RETAINED CFStringRef STANDIN_NULLABLE CFStringCreateWithBytes(
-    CFAllocatorRef STANDIN_NULLABLE alloc, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
-    Boolean isExternalRepresentation);
+STANDIN_CF_RETURNS_RETAINED CFStringRef STANDIN_NULLABLE
+CFStringCreateWithBytes(CFAllocatorRef STANDIN_NULLABLE alloc, const UInt8* bytes, CFIndex numBytes,
+                        CFStringEncoding encoding, Boolean isExternalRepresentation);
 
 CFTypeID CFArrayGetTypeID(void);
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
 
-typedef const void* STANDIN_NULLABLE (*CFDictionaryRetainCallBack)(CFAllocatorRef STANDIN_NULLABLE allocator, const void* value);
-typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef STANDIN_NULLABLE allocator, const void* value);
+typedef const void* STANDIN_NULLABLE (*CFDictionaryRetainCallBack)(
+    CFAllocatorRef STANDIN_NULLABLE allocator, const void* value);
+typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef STANDIN_NULLABLE allocator,
+                                            const void* value);
 typedef CFStringRef STANDIN_NULLABLE (*CFDictionaryCopyDescriptionCallBack)(const void* value);
 typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
 typedef unsigned long (*CFDictionaryHashCallBack)(const void* value);

@@ -52,7 +52,6 @@ typedef struct {
 @end
 
 @interface NSArray<__covariant ObjectType> : NSObject <NSFastEnumeration>
-@property(readonly) NSUInteger count;
 @end
 
 @interface NSError : NSObject
@@ -64,7 +63,8 @@ typedef struct {
 @end
 
 @interface NSURL : NSObject
-@property(readonly) const char* fileSystemRepresentation __attribute__((objc_returns_inner_pointer));
+@property(readonly) const char* fileSystemRepresentation __attribute__((objc_returns_inner_pointer))
+;
 @end
 
 @interface NSFileManager : NSObject

@@ -7,12 +7,7 @@
 #pragma clang assume_nonnull begin
 
 typedef NSInteger SFSpeechRecognizerAuthorizationStatus;
-enum {
-  SFSpeechRecognizerAuthorizationStatusNotDetermined = 0,
-  SFSpeechRecognizerAuthorizationStatusDenied = 1,
-  SFSpeechRecognizerAuthorizationStatusRestricted = 2,
-  SFSpeechRecognizerAuthorizationStatusAuthorized = 3,
-};
+enum { SFSpeechRecognizerAuthorizationStatusAuthorized = 3 };
 
 STANDIN_MACOS(10.15)
 @interface SFTranscription : NSObject
@@ -47,10 +42,10 @@ STANDIN_MACOS(10.15)
 + (void)requestAuthorization:(void (^)(SFSpeechRecognizerAuthorizationStatus status))handler;
 - (nullable instancetype)initWithLocale:(NSLocale*)locale;
 @property(nonatomic) BOOL supportsOnDeviceRecognition;
-- (SFSpeechRecognitionTask*)
-    recognitionTaskWithRequest:(SFSpeechRecognitionRequest*)request
-                 resultHandler:(void (^)(SFSpeechRecognitionResult* _Nullable result,
-                                         NSError* _Nullable error))resultHandler;
+- (SFSpeechRecognitionTask*)recognitionTaskWithRequest:(SFSpeechRecognitionRequest*)request
+                                         resultHandler:
+                                             (void (^)(SFSpeechRecognitionResult* _Nullable result,
+                                                       NSError* _Nullable error))resultHandler;
 @end
 
 #pragma clang assume_nonnull end
