@@ -1,6 +1,6 @@
 #include "platform/posix/posix_files.h"
 
-#include "platform/memory.h"
+#include "platform/posix/termination_hold.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -97,8 +97,6 @@ FileContents readWhole(const std::string& path, std::size_t maxBytes) {
   if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
   // The file may still grow while it is read (and some report no size at all): read at most
   // one byte past the bound.
-  bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
-  preferLargePages(bytes.data(), bytes.capacity());
   bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
@@ -176,6 +174,15 @@ ChildOutcome PosixFiles::runChild(const std::string& executable,
                     environ) != 0) {
     return {};
   }
+  {
+    // Waited for without reaping: until the child is reaped, the pid a held termination
+    // signal ends can be no other process's.
+    WatchedChild watched(child);
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno != EINTR) break;
+    }
+  }
   int status = 0;
   for (;;) {
     pid_t waited = ::waitpid(child, &status, 0);
@@ -184,6 +191,10 @@ ChildOutcome PosixFiles::runChild(const std::string& executable,
   }
   if (!WIFEXITED(status)) return {true, -1};
   return {true, WEXITSTATUS(status)};
+}
+
+std::unique_ptr<TerminationHold> PosixFiles::holdTermination() {
+  return std::make_unique<PosixTerminationHold>();
 }
 
 }  // namespace helper::platform::posix
