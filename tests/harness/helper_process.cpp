@@ -60,8 +60,12 @@ HelperRun runHelper(const RunOptions& options) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string binary = HELPER_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> command = options.wrapper;
+  command.push_back(HELPER_BINARY);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string& binary = command.front();
 
   // An ignored signal stays ignored across exec; everything else starts with its default.
   std::vector<struct sigaction> saved(options.ignoredSignals.size());
@@ -72,7 +76,7 @@ HelperRun runHelper(const RunOptions& options) {
   }
   auto started = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+  int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
   for (std::size_t i = 0; i < saved.size(); ++i) {
     ::sigaction(options.ignoredSignals[i], &saved[i], nullptr);
   }

@@ -44,6 +44,8 @@ struct RunOptions {
   bool nonBlockingInput = false;
   // Signals the helper is started with ignored, as a host may start it.
   std::vector<int> ignoredSignals;
+  // A command the helper is run under (a tracer): its path and arguments, the helper's after.
+  std::vector<std::string> wrapper;
 };
 
 // Runs the helper binary this test suite was built against.
