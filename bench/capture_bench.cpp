@@ -1,9 +1,13 @@
 // A 12,000,000-byte window capture, end to end: the helper started with the request, its
-// stand-in capture tool writing the file, the answer line written to a file, the helper ended.
-// Compares the wall time with `base64 -w0` of the same file and the helper's peak resident
-// memory with the file's size.
+// stand-in capture tool handing over the file, the answer line written to a file, the helper
+// ended. Compares the wall time with `base64 -w0` of the same file and the helper's peak
+// resident memory (all of the process) with the file's size.
 //
-// Goals: at most 2x the time of `base64 -w0`, at most 3x the file's size in memory.
+// The stand-in links the prepared image into the capture directory: a copy of 12 MB by the
+// stand-in itself (reported too) is the tool's work, not the helper's, and on a disk-backed
+// temporary directory costs about as much as the whole of `base64 -w0`.
+// Goals: at most 1.2x the time of `base64 -w0`, at most 1.3x the file's size in memory. Run it
+// on two cores too: `taskset -c 0,1 capture_bench`.
 // Usage: capture_bench [runs]   (exit status 1 when the answer is wrong or a directory is left)
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,13 +105,19 @@ int main(int argc, char** argv) {
   fs::path dir = pattern;
   fs::create_directory(dir / "tmp");
 
-  // Content does not matter to either side; random bytes keep it honest.
-  std::string image(kFileBytes, '\0');
-  std::mt19937 random(7);
-  for (auto& byte : image) byte = static_cast<char>(random());
-  write(dir / "image.png", image);
-  write(dir / "tool.sh", "#!/bin/sh\ncat '" + (dir / "image.png").string() + "' >\"$4\"\n");
-  fs::permissions(dir / "tool.sh", fs::perms::owner_all);
+  {
+    // Content does not matter to either side; random bytes keep it honest. Let go before any
+    // process is started: a process started by posix_spawn counts its parent's resident memory
+    // in its own peak.
+    std::string image(kFileBytes, '\0');
+    std::mt19937 random(7);
+    for (auto& byte : image) byte = static_cast<char>(random());
+    write(dir / "image.png", image);
+  }
+  std::string image = (dir / "image.png").string();
+  write(dir / "link.sh", "#!/bin/sh\nln '" + image + "' \"$4\"\n");
+  write(dir / "copy.sh", "#!/bin/sh\ncat '" + image + "' >\"$4\"\n");
+  for (const char* tool : {"link.sh", "copy.sh"}) fs::permissions(dir / tool, fs::perms::owner_all);
   nlohmann::json fixture = {
       {"session", {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}}},
       {"accessibilityTrusted", true},
@@ -115,45 +125,56 @@ int main(int argc, char** argv) {
       {"apps", {{{"pid", 4242}, {"bundleId", "com.example.Editor"}, {"name", "Editor"}}}},
       {"windowList", {{{"kCGWindowOwnerPID", 4242}, {"kCGWindowNumber", 101}}}},
       {"temporaryDirectory", (dir / "tmp").string()},
-      {"screenCaptureTool", (dir / "tool.sh").string()}};
+      {"screenCaptureTool", (dir / "link.sh").string()}};
   write(dir / "desktop.json", fixture.dump());
+  fixture["screenCaptureTool"] = (dir / "copy.sh").string();
+  write(dir / "copying.json", fixture.dump());
   write(dir / "request.json",
         R"({"operation":"screenshot","pid":4242,"bundleId":"com.example.Editor","windowId":101})");
 
-  std::vector<double> helperSeconds, base64Seconds;
+  std::vector<double> helperSeconds, copyingSeconds, base64Seconds;
   long peakKilobytes = 0;
   bool correct = true;
   for (int run = 0; run < runs; ++run) {
+    // Interleaved, so that all three see the same machine load.
     auto helper = measure({HELPER_BINARY}, {"SIMULATED_DESKTOP=" + (dir / "desktop.json").string()},
                           dir / "request.json", dir / "answer.jsonl");
-    auto encoder =
-        measure({"base64", "-w0", dir / "image.png"}, {}, "/dev/null", dir / "base64.txt");
-    if (helper.status != 0 || encoder.status != 0) correct = false;
+    auto copying =
+        measure({HELPER_BINARY}, {"SIMULATED_DESKTOP=" + (dir / "copying.json").string()},
+                dir / "request.json", dir / "copied.jsonl");
+    auto encoder = measure({"base64", "-w0", image}, {}, "/dev/null", dir / "base64.txt");
+    if (helper.status != 0 || copying.status != 0 || encoder.status != 0) correct = false;
     helperSeconds.push_back(helper.seconds);
+    copyingSeconds.push_back(copying.seconds);
     base64Seconds.push_back(encoder.seconds);
-    peakKilobytes = std::max(peakKilobytes, helper.peakKilobytes);
+    peakKilobytes = std::max({peakKilobytes, helper.peakKilobytes, copying.peakKilobytes});
   }
   // One line, and the same object whatever the order of its keys.
   nlohmann::json expected = {{"base64", contentsOf(dir / "base64.txt")}, {"mime", "image/png"}};
-  std::string answer = contentsOf(dir / "answer.jsonl");
-  if (answer.empty() || answer.find('\n') != answer.size() - 1 ||
-      nlohmann::json::parse(answer, nullptr, false) != expected) {
-    correct = false;
+  for (const char* file : {"answer.jsonl", "copied.jsonl"}) {
+    std::string answer = contentsOf(dir / file);
+    if (answer.empty() || answer.find('\n') != answer.size() - 1 ||
+        nlohmann::json::parse(answer, nullptr, false) != expected) {
+      correct = false;
+    }
   }
   if (!fs::is_empty(dir / "tmp")) correct = false;
   fs::remove_all(dir);
 
   double helperTime = median(helperSeconds), base64Time = median(base64Seconds);
+  double copyingTime = median(copyingSeconds);
   double timeRatio = helperTime / base64Time;
   double memoryRatio = static_cast<double>(peakKilobytes) * 1024.0 / kFileBytes;
-  bool timeMet = timeRatio <= 2.0, memoryMet = memoryRatio <= 3.0;
+  bool timeMet = timeRatio <= 1.2, memoryMet = memoryRatio <= 1.3;
   std::printf("capture of %zu bytes, median of %d runs\n", kFileBytes, runs);
   std::printf("  helper        %8.1f ms\n", helperTime * 1000);
   std::printf("  base64 -w0    %8.1f ms\n", base64Time * 1000);
-  std::printf("  time ratio    %8.2f x   (goal <= 2.00: %s)\n", timeRatio,
+  std::printf("  time ratio    %8.2f x   (goal <= 1.20: %s)\n", timeRatio,
               timeMet ? "met" : "missed");
+  std::printf("  with a stand-in that copies the image: %.1f ms, %.2f x\n", copyingTime * 1000,
+              copyingTime / base64Time);
   std::printf("  peak memory   %8.1f MiB\n", static_cast<double>(peakKilobytes) / 1024.0);
-  std::printf("  memory ratio  %8.2f x   (goal <= 3.00: %s)\n", memoryRatio,
+  std::printf("  memory ratio  %8.2f x   (goal <= 1.30: %s)\n", memoryRatio,
               memoryMet ? "met" : "missed");
   if (!correct) std::printf("  the answer was wrong or a directory was left behind\n");
   return correct ? 0 : 1;

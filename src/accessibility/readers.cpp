@@ -1,6 +1,6 @@
 #include "accessibility/readers.h"
 
-#include "support/digest.h"
+#include "support/sha256.h"
 #include "support/unicode.h"
 
 namespace helper::accessibility {

@@ -1,6 +1,6 @@
 #include "capture/capture_directory.h"
 
-#include "support/digest.h"
+#include "support/uuid_text.h"
 
 namespace helper::capture {
 namespace {
@@ -15,11 +15,14 @@ std::string pathIn(std::string directory, const std::string& name) {
 
 CaptureDirectory::CaptureDirectory(platform::Files& files)
     : files_(files),
+      hold_(files.holdTermination()),
       path_(pathIn(files.temporaryDirectory(), kCaptureDirectoryPrefix + support::newUuidText())),
       made_(files_.createPrivateDirectory(path_)) {}
 
-CaptureDirectory::~CaptureDirectory() {
+void CaptureDirectory::remove() {
   if (made_) files_.removeRecursively(path_);
+  made_ = false;
+  hold_.reset();
 }
 
 }  // namespace helper::capture

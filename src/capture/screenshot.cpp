@@ -3,46 +3,40 @@
 #include "accessibility/app_element.h"
 #include "accessibility/window_list.h"
 #include "capture/capture_directory.h"
+#include "capture/messages.h"
 #include "capture/window_match.h"
 #include "platform/files.h"
 #include "platform/window_server.h"
 #include "protocol/response.h"
-#include "support/digest.h"
 
-#include <new>
-#include <optional>
 #include <string>
 
 namespace helper::capture {
 namespace {
 
-const std::string kNotCaptured = "The selected window could not be captured.";
+// The image a capture gave, or the message of its failure.
+struct CapturedImage {
+  std::string bytes;
+  const char* failure = nullptr;
+};
 
-// Captures the window into a directory of its own and answers with the image; the failure's
-// message otherwise. The directory is gone when this returns, whichever way, so the caller
-// may end the process at once.
-std::optional<std::string> answerWithCapture(platform::Files& files, std::int64_t windowId) {
+// Captures the window into a directory of its own and reads the image back. The directory is
+// gone when this returns, whichever way, so the caller may answer or end the process at once.
+CapturedImage capturedImage(platform::Files& files, std::int64_t windowId) {
   CaptureDirectory directory(files);
-  if (!directory.made()) return "Private capture storage could not be created.";
+  if (!directory.made()) return {{}, kNoStorageMessage};
   std::string file = directory.file("window.png");
   auto child =
       files.runChild(files.screenCaptureProgram(), {"-x", "-l", std::to_string(windowId), file});
-  if (!child.started) return "Window capture could not start.";
-  if (child.exitStatus != 0) return kNotCaptured;
-  std::string text;
-  {
-    // Bounded, so that a file of any size costs at most the limit in memory.
-    auto contents = files.readFile(file, kMaximumCaptureBytes);
-    if (contents.status != platform::ReadStatus::ok) return kNotCaptured;
-    try {
-      text = support::base64(contents.bytes);
-    } catch (const std::bad_alloc&) {
-      return kNotCaptured;  // no room for the text: the same failure as no room for the file
-    }
-  }  // the bytes are let go before the answer line is built
-  // Base64 needs no escape: the text goes out as it stands, never copied into the line.
-  protocol::emitWithText({{"mime", "image/png"}}, "base64", text);
-  return std::nullopt;
+  if (!child.started) return {{}, kCannotStartMessage};
+  if (child.exitStatus != 0) return {{}, kNotCapturedMessage};
+  // Bounded, so that a file of any size costs at most the limit in memory.
+  auto contents = files.readFile(file, kMaximumCaptureBytes);
+  // The bytes are in memory: a host that ends the helper as soon as it has the answer finds
+  // nothing left behind.
+  directory.remove();
+  if (contents.status != platform::ReadStatus::ok) return {{}, kNotCapturedMessage};
+  return {std::move(contents.bytes), nullptr};
 }
 
 }  // namespace
@@ -51,17 +45,18 @@ void screenshot(const protocol::Request& request, platform::Platform& platform) 
   // Only the checks are wanted: the element is released at once.
   accessibility::appElement(request, platform);
   if (!platform.windowServer().preflightScreenCaptureAccess()) {
-    protocol::error(
-        "Allow Quenlark Screen Recording access in System Settings before capturing a window.");
+    protocol::error(kScreenRecordingMessage);
   }
   auto windowId = protocol::readInteger(request, "windowId");
-  if (!windowId) protocol::error("Choose a window from a fresh snapshot.");
+  if (!windowId) protocol::error(kChooseWindowMessage);
   auto windowList = platform.windowServer().windowList(accessibility::kOnScreenWindowListOptions,
                                                        platform::kNullWindowId);
   if (!windowOnScreen(windowList, *windowId, protocol::readInteger32(request, "pid"))) {
-    protocol::error("The selected window changed.");
+    protocol::error(kWindowChangedMessage);
   }
-  if (auto failure = answerWithCapture(platform.files(), *windowId)) protocol::error(*failure);
+  auto image = capturedImage(platform.files(), *windowId);
+  if (image.failure) protocol::error(image.failure);
+  protocol::emitWithBase64({{"mime", "image/png"}}, "base64", image.bytes);
 }
 
 }  // namespace helper::capture

@@ -1,11 +1,13 @@
 // The files-and-processes area of the platform: the user's temporary directory, private
-// directories, bounded file reads and child processes.
+// directories, bounded file reads, child processes and holding termination off around them.
 //
-// Error rule: every failure is an answer (false, a status, nothing); nothing here throws,
-// writes to the helper's standard streams or ends the process.
+// Error rule: every failure is an answer (false, a status, nothing); nothing here throws or
+// writes to the helper's standard streams, and nothing ends the process but the end of a
+// TerminationHold under which a termination signal arrived.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ struct FileContents {
 struct ChildOutcome {
   bool started = false;
   int exitStatus = -1;
+};
+
+// While one lives, the termination signals (hang-up, interrupt, terminate) do not end the
+// process at once: the first that arrives is kept, a child that runChild waits for meanwhile
+// is ended at once (and still waited for), and destroying the hold ends the process as that
+// signal would have (its default action), so that the owner can clean up first. A signal the
+// host started the helper with ignored stays ignored. One hold at a time.
+class TerminationHold {
+ public:
+  virtual ~TerminationHold() = default;
 };
 
 class Files {
@@ -50,6 +62,8 @@ class Files {
   // be started.
   virtual ChildOutcome runChild(const std::string& executable,
                                 const std::vector<std::string>& arguments) = 0;
+  // Holds termination off until the returned hold is destroyed (see TerminationHold).
+  virtual std::unique_ptr<TerminationHold> holdTermination() = 0;
 };
 
 }  // namespace helper::platform

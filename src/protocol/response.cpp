@@ -1,5 +1,7 @@
 #include "protocol/response.h"
 
+#include "support/base64.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,50 +31,40 @@ std::optional<std::string> lineFor(const Answer& object) {
   }
 }
 
-void writeAll(std::string_view text) {
+// Writes all of the text; false once a write fails (the host stopped reading, and there is
+// no one to tell).
+bool writeAll(std::string_view text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t written = ::write(STDOUT_FILENO, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // the host stopped reading; there is no one to tell
+      return false;
     }
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-}
-
-// Whether JSON writes every character of the text unchanged, without an escape.
-bool writtenAsItStands(std::string_view text) {
-  // No early exit and a byte-wide accumulator: the compiler then checks many bytes at a time,
-  // which matters for texts of megabytes.
-  unsigned char escaped = 0;
-  for (unsigned char c : text) {
-    escaped |= static_cast<unsigned char>((c < 0x20) | (c > 0x7E) | (c == '"') | (c == '\\'));
-  }
-  return escaped == 0;
+  return true;
 }
 
 }  // namespace
 
-void emitWithText(Answer object, const std::string& key, const std::string& value) {
-  if (!writtenAsItStands(value)) {
-    object[key] = value;
-    emit(object);
-    return;
-  }
-  // The member goes last with an empty string, whose closing quote and brace end the line:
-  // the value is written between the quotes.
+void emitWithBase64(Answer object, const std::string& key, std::string_view bytes) {
+  // The member goes last with an empty string, whose closing quote and brace end the line.
+  // Base64 needs no escape in JSON: its text goes between the quotes as it is made.
   object.erase(key);
   object[key] = "";
   auto line = lineFor(object);
   if (!line) return;
   std::string_view head(*line);
   head.remove_suffix(3);  // the closing quote, brace and line feed
+  support::Base64Pieces pieces(bytes);
   std::lock_guard<std::mutex> guard(outputLock());
-  writeAll(head);
-  writeAll(value);
+  if (!writeAll(head)) return;
+  for (auto piece = pieces.next(); !piece.empty(); piece = pieces.next()) {
+    if (!writeAll(piece)) return;
+  }
   writeAll("\"}\n");
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace helper::protocol {
 
@@ -17,11 +18,10 @@ using Answer = nlohmann::ordered_json;
 // Writes the object as one compact JSON line on standard output.
 void emit(const Answer& object);
 
-// Writes the object with one more string member, key: value, as emit would write it. A value
-// that JSON writes as it stands (printable ASCII without quote or backslash, such as Base64) is
-// written straight from the caller's string, never copied into the line: for answers of many
-// megabytes.
-void emitWithText(Answer object, const std::string& key, const std::string& value);
+// Writes the object with one more string member, key: the Base64 text of the bytes, as emit
+// would write it. The text is encoded as it is written, a piece at a time, and never held
+// whole (answers of many megabytes); once the line's first byte is out, only a write can fail.
+void emitWithBase64(Answer object, const std::string& key, std::string_view bytes);
 
 // Writes {"error": message} as emit does, then ends the process with status 1.
 [[noreturn]] void error(const std::string& message);

@@ -2,7 +2,8 @@
 #include "accessibility/readers.h"
 
 #include "accessibility/in_process_desktop.h"
-#include "support/digest.h"
+#include "support/base64_text.h"
+#include "support/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@ std::string repeat(const std::string& piece, std::size_t times) {
   for (std::size_t i = 0; i < times; ++i) out += piece;
   return out;
 }
-
-std::string base64Of(const std::string& bytes) { return support::base64(bytes); }
 
 // One application (pid 1) whose element carries the given attributes.
 json appWith(json attributes) {
@@ -78,7 +77,7 @@ TEST(Text, CutsAtFourThousandCharactersNotBytes) {
 }
 
 TEST(Text, IllFormedBytesFromTheTargetReadAsReplacementCharacters) {
-  InProcessDesktop desktop(appWith({{"raw", {{"utf8Bytes", base64Of("ok\xFF\xC3")}}}}));
+  InProcessDesktop desktop(appWith({{"raw", {{"utf8Bytes", testing::base64Text("ok\xFF\xC3")}}}}));
   auto app = desktop.application(1);
   EXPECT_EQ(text(desktop.accessibility(), app, "raw"), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
 }
@@ -134,8 +133,8 @@ TEST(ValueHash, ValuesThatAreNoStringsHashLikeNoValue) {
 
 TEST(ValueHash, IllFormedBytesAreHashedAsTheTargetSentThem) {
   // Two values that repair to the same text must still hash apart.
-  Elements e({{{"AXValue", {{"utf8Bytes", base64Of("a\xFF")}}}},
-              {{"AXValue", {{"utf8Bytes", base64Of("a\xFE")}}}}});
+  Elements e({{{"AXValue", {{"utf8Bytes", testing::base64Text("a\xFF")}}}},
+              {{"AXValue", {{"utf8Bytes", testing::base64Text("a\xFE")}}}}});
   EXPECT_EQ(text(e.ax(), e[0], "AXValue"), text(e.ax(), e[1], "AXValue"));
   EXPECT_EQ(valueHash(e.ax(), e[0]), support::sha256Hex("a\xFF"));
   EXPECT_NE(valueHash(e.ax(), e[0]), valueHash(e.ax(), e[1]));

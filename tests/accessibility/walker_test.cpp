@@ -4,7 +4,7 @@
 #include "accessibility/in_process_desktop.h"
 #include "accessibility/numbered.h"
 #include "accessibility/readers.h"
-#include "support/digest.h"
+#include "support/sha256.h"
 
 #include <gtest/gtest.h>
 

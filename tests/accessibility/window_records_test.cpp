@@ -2,7 +2,7 @@
 #include "accessibility/window_records.h"
 
 #include "platform/simulated/fixture_values.h"
-#include "support/digest.h"
+#include "support/base64_text.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST(ApplicationWindows, OwnerAndPidCompareAsOptionalValues) {
 TEST(ApplicationWindows, NamesOfIllFormedBytesAreRepaired) {
   json list = json::array({{{"kCGWindowOwnerPID", 7},
                             {"kCGWindowLayer", 0},
-                            {"kCGWindowName", {{"utf8Bytes", support::base64("Doc\xFF")}}}}});
+                            {"kCGWindowName", {{"utf8Bytes", testing::base64Text("Doc\xFF")}}}}});
   auto records = applicationWindows(listOf(list), 7);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].title, "Doc\xEF\xBF\xBD");

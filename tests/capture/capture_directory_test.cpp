@@ -57,6 +57,21 @@ TEST(CaptureDirectory, IsAPrivateDirectoryRemovedWithItsContents) {
   EXPECT_TRUE(entriesOf(temp.path()).empty());
 }
 
+TEST(CaptureDirectory, RemoveTakesTheDirectoryAtOnceAndOnlyOnce) {
+  testing::TempDir temp;
+  FilesIn files(temp.path().string());
+  CaptureDirectory directory(files);
+  ASSERT_TRUE(directory.made());
+  std::ofstream(directory.file("window.png")) << "image";
+  directory.remove();
+  EXPECT_FALSE(directory.made());
+  EXPECT_TRUE(entriesOf(temp.path()).empty());
+  // A directory of the same name made afterwards is not this object's to remove.
+  fs::create_directory(fs::path(directory.file("window.png")).parent_path());
+  directory.remove();
+  EXPECT_EQ(entriesOf(temp.path()).size(), 1u);
+}
+
 TEST(CaptureDirectory, EveryCaptureGetsItsOwnName) {
   testing::TempDir temp;
   FilesIn files(temp.path().string() + "/");  // a trailing separator is not doubled

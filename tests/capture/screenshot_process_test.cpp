@@ -5,14 +5,19 @@
 #include "harness/process_checks.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace helper::testing {
 namespace {
@@ -385,6 +390,70 @@ TEST(Screenshot, AHostThatStopsReadingStillLeavesNoDirectory) {
   auto run = runHelper(options);
   EXPECT_EQ(run.status, 0);  // the write fails; the helper is not killed for it
   EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(machine.captureDirectories().empty());
+}
+
+// A stand-in tool that notes its own pid and its parent's (the helper's) once it runs, then
+// goes on as the rest of the script says.
+const std::string kNoteStarted =
+    "dir=$(dirname \"$0\")\n"
+    "echo \"$$ $PPID\" >\"$dir/started.tmp\" && mv \"$dir/started.tmp\" \"$dir/started\"\n";
+
+// The pids the tool noted, once it has: {tool, helper}; {0, 0} when it never did.
+std::pair<pid_t, pid_t> waitUntilStarted(const CaptureMachine& machine) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream noted(machine.toolRecord("started"));
+    pid_t tool = 0, helper = 0;
+    if (noted >> tool >> helper) return {tool, helper};
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {0, 0};
+}
+
+// Whether a process with this pid exists (a zombie included).
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+TEST(Screenshot, ATerminationSignalEndsTheToolRemovesTheDirectoryAndEndsTheHelper) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    std::string name = ::strsignal(signal);
+    CaptureMachine machine(kNoteStarted + "exec sleep 600\n");
+    std::pair<pid_t, pid_t> pids{0, 0};
+    std::thread sender([&] {
+      pids = waitUntilStarted(machine);
+      if (pids.second > 0) ::kill(pids.second, signal);
+    });
+    auto run = machine.capture();
+    sender.join();
+    ASSERT_GT(pids.first, 0) << name << ": the tool never ran";
+    EXPECT_EQ(run.signal, signal) << name;  // the helper ended as the signal ends a process
+    EXPECT_FALSE(run.timedOut) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_TRUE(machine.captureDirectories().empty()) << name;
+    // Ended and waited for by the helper before it went, so not even a zombie is left.
+    EXPECT_FALSE(processExists(pids.first)) << name;
+    if (processExists(pids.first)) ::kill(pids.first, SIGKILL);
+  }
+}
+
+TEST(Screenshot, ASignalTheHostIgnoresStaysIgnoredDuringCapture) {
+  // The tool goes on only once the signal has been sent, then captures as usual.
+  CaptureMachine machine(kNoteStarted + "while [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n" +
+                         kWriteSignature);
+  std::thread sender([&] {
+    auto pids = waitUntilStarted(machine);
+    if (pids.second > 0) ::kill(pids.second, SIGINT);
+    machine.desktop().dir().write("go", "");
+  });
+  RunOptions options;
+  options.desktop = machine.desktop().path();
+  options.input = kCaptureEditor.dump();
+  options.ignoredSignals = {SIGINT};
+  auto run = runHelper(options);
+  sender.join();
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(answerOf(run), (json{{"mime", "image/png"}, {"base64", kSignatureBase64}}));
   EXPECT_TRUE(machine.captureDirectories().empty());
 }
 

@@ -60,12 +60,26 @@ HelperRun runHelper(const RunOptions& options) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string binary = HELPER_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> command = options.wrapper;
+  command.push_back(HELPER_BINARY);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string& binary = command.front();
 
+  // An ignored signal stays ignored across exec; everything else starts with its default.
+  std::vector<struct sigaction> saved(options.ignoredSignals.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(options.ignoredSignals[i], &ignore, &saved[i]);
+  }
   auto started = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+  int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    ::sigaction(options.ignoredSignals[i], &saved[i], nullptr);
+  }
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
@@ -129,6 +143,7 @@ HelperRun runHelper(const RunOptions& options) {
   run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 

@@ -18,6 +18,7 @@ struct HelperRun {
   std::string out;
   std::string err;
   int status = -1;        // exit status, or -1 when the helper did not exit normally
+  int signal = 0;         // the signal that ended the helper, 0 when it exited
   bool timedOut = false;  // the helper was killed after the time limit
   std::chrono::milliseconds elapsed{0};
 
@@ -41,6 +42,10 @@ struct RunOptions {
   bool closeOutput = false;
   // Standard input handed over in non-blocking mode.
   bool nonBlockingInput = false;
+  // Signals the helper is started with ignored, as a host may start it.
+  std::vector<int> ignoredSignals;
+  // A command the helper is run under (a tracer): its path and arguments, the helper's after.
+  std::vector<std::string> wrapper;
 };
 
 // Runs the helper binary this test suite was built against.

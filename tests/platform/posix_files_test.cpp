@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace helper::platform::posix {
 namespace {
@@ -213,6 +215,60 @@ TEST(PosixFiles, ExitStatusSurvivesAHostThatIgnoresChildren) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(failing.exitStatus, 4);
   EXPECT_EQ(after, SIG_IGN);  // the host's choice is put back
+}
+
+// The handling of a signal, to compare before and after a hold.
+void (*handlerOf(int signal))(int) {
+  struct sigaction current {};
+  ::sigaction(signal, nullptr, &current);
+  return current.sa_handler;
+}
+
+TEST(TerminationHold, PutsTheHostsHandlingBackAndLeavesIgnoredSignalsIgnored) {
+  Files files;
+  auto previous = std::signal(SIGINT, SIG_IGN);
+  {
+    auto hold = files.holdTermination();
+    EXPECT_EQ(handlerOf(SIGINT), SIG_IGN);
+    EXPECT_NE(handlerOf(SIGTERM), SIG_DFL);
+    EXPECT_NE(handlerOf(SIGHUP), SIG_DFL);
+  }
+  EXPECT_EQ(handlerOf(SIGINT), SIG_IGN);
+  EXPECT_EQ(handlerOf(SIGTERM), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGHUP), SIG_DFL);
+  std::signal(SIGINT, previous);
+}
+
+// Under a hold: a child that would run for ten minutes, a termination signal sent to this
+// process once the child runs (or at once), and a file written after runChild returns, as a
+// capture removes its directory. The process must end by the signal only after that.
+void childEndedBySignal(const TempDir& temp, int signal, bool beforeTheChild) {
+  Files files;
+  auto hold = files.holdTermination();
+  auto child = script(temp, "child", "touch \"$0.running\"; exec sleep 600\n");
+  if (beforeTheChild) ::kill(::getpid(), signal);
+  std::thread sender([&] {
+    while (!beforeTheChild && !fs::exists(child + ".running")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!beforeTheChild) ::kill(::getpid(), signal);
+  });
+  auto outcome = files.runChild(child, {});
+  sender.join();
+  if (outcome.started && outcome.exitStatus == -1) temp.write("cleaned", "");
+  hold.reset();
+  ::_exit(0);  // not reached when the signal was held
+}
+
+TEST(TerminationHold, ASignalEndsTheChildAndThenTheProcessOnceTheHoldEnds) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (bool before : {false, true}) {
+      TempDir temp;
+      EXPECT_EXIT(childEndedBySignal(temp, signal, before), ::testing::KilledBySignal(signal), "")
+          << signal << (before ? " before the child" : " while the child runs");
+      EXPECT_TRUE(fs::exists(temp.file("cleaned"))) << signal;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "harness/temp_dir.h"
+#include "support/base64.h"
+#include "support/base64_text.h"
 
 namespace helper::protocol {
 namespace {
@@ -88,38 +90,45 @@ TEST(Emit, LinesFromManyThreadsNeverInterleave) {
   EXPECT_EQ(count, 160);
 }
 
-TEST(EmitWithText, WritesTheSameLineAsEmit) {
+TEST(EmitWithBase64, WritesTheSameLineAsEmitWithTheWholeText) {
+  // Across the encoder's pieces: a text of several, one that ends on a piece's edge, none.
+  constexpr std::size_t kPieceBytes = support::Base64Pieces::kPieceLength / 4 * 3;
+  std::string bytes;
+  for (std::size_t i = 0; i < 2 * kPieceBytes + 1; ++i) bytes.push_back(static_cast<char>(i * 7));
   struct Case {
     const char* name;
-    std::string value;
+    std::string bytes;
+    Answer object;
   } cases[] = {
-      {"Base64", "iVBORw0KGgo+/==" + std::string(100000, 'A')},
-      {"empty", ""},
-      {"needs escapes", "quote \" backslash \\ line\nbreak"},
-      {"not ASCII", "caf\xC3\xA9"},
+      {"several pieces", bytes, {{"mime", "image/png"}}},
+      {"one whole piece", bytes.substr(0, kPieceBytes), {{"mime", "image/png"}}},
+      {"no bytes", "", {{"mime", "image/png"}}},
+      {"the key already present", "abc", {{"base64", 1}, {"mime", "image/png"}}},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
-    std::string viaText, viaEmit;
+    std::string viaBase64, viaEmit;
     {
       CapturedOutput output(dir.file("a"));
-      emitWithText(Answer{{"mime", "image/png"}}, "base64", c.value);
-      viaText = output.text();
+      emitWithBase64(c.object, "base64", c.bytes);
+      viaBase64 = output.text();
     }
     {
       CapturedOutput output(dir.file("b"));
-      emit(Answer{{"mime", "image/png"}, {"base64", c.value}});
+      Answer whole = c.object;
+      whole.erase("base64");
+      whole["base64"] = testing::base64Text(c.bytes);
+      emit(whole);
       viaEmit = output.text();
     }
-    EXPECT_EQ(viaText, viaEmit) << c.name;
+    EXPECT_EQ(viaBase64, viaEmit) << c.name;
   }
 }
 
-TEST(EmitWithText, AnUnserialisableObjectWritesNothing) {
+TEST(EmitWithBase64, AnUnserialisableObjectWritesNothing) {
   testing::TempDir dir;
   CapturedOutput output(dir.file("out"));
-  emitWithText(Answer{{"bad", "\xFF"}}, "base64", "AAAA");
-  emitWithText(Answer::object(), "text", "bad \xFF");
+  emitWithBase64(Answer{{"bad", "\xFF"}}, "base64", "AAAA");
   EXPECT_EQ(output.text(), "");
 }
 

@@ -14,6 +14,7 @@ class PosixFiles : public Files {
   FileContents readFile(const std::string& path, std::size_t maxBytes) override;
   ChildOutcome runChild(const std::string& executable,
                         const std::vector<std::string>& arguments) override;
+  std::unique_ptr<TerminationHold> holdTermination() override;
 };
 
 }  // namespace helper::platform::posix

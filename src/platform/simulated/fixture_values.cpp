@@ -2,7 +2,9 @@
 
 #include "platform/simulated/desktop.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
+
+#include <climits>
 
 namespace helper::platform::simulated {
 namespace {
@@ -51,14 +53,30 @@ PlatformValue convert(const nlohmann::json& value, int depth) {
 std::string decodeRawBytes(const nlohmann::json& base64Text, const std::string& where) {
   const auto& text =
       requireKind(base64Text, nlohmann::json::value_t::string, where).get_ref<const std::string&>();
-  std::string bytes(text.size(), '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    brokenDesktop(where + " is not standard Base64");
+  auto broken = [&] { brokenDesktop(where + " is not standard Base64"); };
+  if (text.size() % 4 != 0 || text.size() > INT_MAX) broken();
+  std::string bytes(text.size() / 4 * 3, '\0');
+  int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+  if (decoded < 0) broken();
+  // The decoder counts the padding as bytes (and skips white space at either end, which the
+  // check below refuses).
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+    ++padding;
   }
-  bytes.resize(length);
+  if (static_cast<std::size_t>(decoded) < padding) broken();
+  bytes.resize(static_cast<std::size_t>(decoded) - padding);
+  // Only the one text that encodes these bytes is standard Base64.
+  std::string again(text.size() + 1, '\0');
+  int encoded = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(again.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  if (static_cast<std::size_t>(encoded) != text.size() ||
+      again.compare(0, text.size(), text) != 0) {
+    broken();
+  }
   return bytes;
 }
 

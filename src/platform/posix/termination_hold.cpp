@@ -1,0 +1,72 @@
+#include "platform/posix/termination_hold.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace helper::platform::posix {
+namespace {
+
+// Shared with the signal handler, so lock-free atomics only.
+std::atomic<int> heldSignal{0};      // the first termination signal under the hold; 0 for none
+std::atomic<pid_t> watchedChild{0};  // the child runChild waits for; 0 for none
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+
+// Async-signal-safe: two atomics and kill. Removing the directory is left to the hold's owner.
+void onTermination(int signal) {
+  int savedErrno = errno;
+  int none = 0;
+  heldSignal.compare_exchange_strong(none, signal);
+  if (pid_t child = watchedChild.load(); child > 0) ::kill(child, SIGKILL);
+  errno = savedErrno;
+}
+
+// Ends the process as the signal's default action does.
+[[noreturn]] void endBy(int signal) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  ::sigaction(signal, &defaults, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // not reached: the default action of these signals ends the process
+}
+
+}  // namespace
+
+PosixTerminationHold::PosixTerminationHold() {
+  heldSignal.store(0);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    // A signal the host chose to ignore is left ignored.
+    if (::sigaction(kSignals[i], nullptr, &saved_[i]) != 0) continue;
+    if (!(saved_[i].sa_flags & SA_SIGINFO) && saved_[i].sa_handler == SIG_IGN) continue;
+    struct sigaction handling {};
+    handling.sa_handler = onTermination;
+    sigemptyset(&handling.sa_mask);
+    handling.sa_flags = SA_RESTART;
+    installed_[i] = ::sigaction(kSignals[i], &handling, nullptr) == 0;
+  }
+}
+
+PosixTerminationHold::~PosixTerminationHold() {
+  // The previous handling first: a signal from now on acts as it would have without the hold,
+  // and one that came before is found below.
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    if (installed_[i]) ::sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  if (int signal = heldSignal.exchange(0)) endBy(signal);
+}
+
+WatchedChild::WatchedChild(pid_t child) {
+  watchedChild.store(child);
+  if (heldSignal.load() != 0) ::kill(child, SIGKILL);
+}
+
+WatchedChild::~WatchedChild() { watchedChild.store(0); }
+
+}  // namespace helper::platform::posix
