@@ -35,6 +35,10 @@ class SimulatedSpeech final : public Speech {
  public:
   explicit SimulatedSpeech(Desktop& desktop)
       : journal_(desktop.journal()), fixture_(dictationFixture(desktop.at("dictation"))) {}
+  ~SimulatedSpeech() override {
+    platformQueue_.stop();
+    if (platformThread_.joinable()) platformThread_.join();
+  }
 
   std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override {
     // Locales are matched exactly as the fixture spells them.
@@ -91,17 +95,16 @@ class SimulatedSpeech final : public Speech {
  protected:
   void serveMainRunLoop() override {
     journal_.record({{"event", "runMainRunLoop"}});
-    // A stop token without a stop source never asks the loop to stop.
-    mainQueue_.serve(std::stop_token());
+    // Nothing stops the main run loop: the process ends from inside it.
+    mainQueue_.serve();
   }
 
  private:
   // Runs the answer on the platform thread after the delay; the thread starts with the first
   // question, so operations that ask nothing start no thread.
   void answerLater(std::int64_t delayMs, TimedQueue::Work answer) {
-    std::call_once(platformStarted_, [this] {
-      platformThread_ = std::jthread([this](std::stop_token stop) { platformQueue_.serve(stop); });
-    });
+    std::call_once(platformStarted_,
+                   [this] { platformThread_ = std::thread([this] { platformQueue_.serve(); }); });
     platformQueue_.post(TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
                         std::move(answer));
   }
@@ -111,8 +114,8 @@ class SimulatedSpeech final : public Speech {
   TimedQueue mainQueue_;
   TimedQueue platformQueue_;
   std::once_flag platformStarted_;
-  // Last, so that it is stopped before the queue it serves goes away.
-  std::jthread platformThread_;
+  // Last; stopped and joined before the queue it serves goes away.
+  std::thread platformThread_;
 };
 
 }  // namespace
