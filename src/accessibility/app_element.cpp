@@ -1,5 +1,6 @@
 #include "accessibility/app_element.h"
 
+#include "accessibility/messages.h"
 #include "platform/workspace.h"
 #include "protocol/response.h"
 #include "protocol/session.h"
@@ -23,20 +24,19 @@ platform::Element appElement(const protocol::Request& request, platform::Platfor
   protocol::requireUnlocked(platform.windowServer());
   auto& accessibility = platform.accessibility();
   if (!accessibility.isProcessTrusted()) {
-    protocol::error("Allow Quenlark Accessibility access in System Settings first.");
+    protocol::error(kAccessibilityPermissionMessage);
   }
-  const std::string identityChanged = "The selected app identity changed.";
   auto pid = protocol::readInteger32(request, "pid");
-  if (!pid) protocol::error(identityChanged);
+  if (!pid) protocol::error(kIdentityChangedMessage);
   auto& workspace = platform.workspace();
   auto application = workspace.runningApplication(*pid);
-  if (!application) protocol::error(identityChanged);
+  if (!application) protocol::error(kIdentityChangedMessage);
   if (!sameIdentifier(application->bundleId, protocol::readString(request, "bundleId"))) {
-    protocol::error(identityChanged);
+    protocol::error(kIdentityChangedMessage);
   }
   if (sameIdentifier(application->bundleId, workspace.mainBundleIdentifier()) ||
       *pid == workspace.processIdentifier()) {
-    protocol::error("Choose another application.");
+    protocol::error(kChooseAnotherMessage);
   }
   auto element = accessibility.applicationElement(*pid);
   accessibility.setMessagingTimeout(element, kMessagingTimeoutSeconds);

@@ -4,16 +4,13 @@
 // process through error; resolvePath returns only with the element.
 #pragma once
 
+#include "accessibility/element_record.h"
 #include "platform/accessibility.h"
 #include "protocol/request.h"
 
-#include <cstddef>
 #include <string>
 
 namespace helper::accessibility {
-
-// The most entries a path may have.
-inline constexpr std::size_t kPathLimit = 12;
 
 // An element reached by a path, with the window title in force there.
 struct ResolvedElement {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace helper::accessibility {
 // Positions from a root to an element: [-1, window, child...] from the application's
 // "AXWindows" list, or [child...] from the application element ([] is the application).
 using ElementPath = std::vector<std::int64_t>;
+
+// The most entries a path may have; the walk records nothing deeper.
+inline constexpr std::size_t kPathLimit = 12;
 
 // The marker that opens a window-rooted path.
 inline constexpr std::int64_t kWindowRoot = -1;

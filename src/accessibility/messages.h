@@ -1,7 +1,12 @@
-// The fixed messages with which the element actions refuse a request.
+// The fixed messages with which the target check and the element actions refuse a request.
 #pragma once
 
 namespace helper::accessibility {
+
+inline constexpr const char* kAccessibilityPermissionMessage =
+    "Allow Quenlark Accessibility access in System Settings first.";
+inline constexpr const char* kIdentityChangedMessage = "The selected app identity changed.";
+inline constexpr const char* kChooseAnotherMessage = "Choose another application.";
 
 inline constexpr const char* kInvalidPathMessage = "Invalid element path.";
 inline constexpr const char* kWindowChangedMessage =

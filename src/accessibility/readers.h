@@ -25,7 +25,8 @@ std::optional<platform::AttributeValue> attribute(platform::Accessibility& acces
                                                   const std::string& name);
 
 // The attribute's string cut to its first 4000 characters, as well-formed UTF-8 (each
-// ill-formed sequence the target sent reads as U+FFFD); "" for anything but a string.
+// maximal subpart of an ill-formed sequence the target sent reads as one U+FFFD); "" for anything
+// but a string.
 std::string text(platform::Accessibility& accessibility, const platform::Element& element,
                  const std::string& name);
 

@@ -15,7 +15,8 @@ namespace helper::accessibility {
 
 // Bounds of one snapshot's walks.
 inline constexpr std::size_t kRecordLimit = 300;
-inline constexpr std::int64_t kDepthLimit = 13;  // first depth that is never recorded
+// The first depth that is never recorded: a record's path is at most kPathLimit long.
+inline constexpr std::int64_t kDepthLimit = static_cast<std::int64_t>(kPathLimit) + 1;
 inline constexpr std::size_t kChildLimit = 100;
 
 // What a private element shows instead of its value.

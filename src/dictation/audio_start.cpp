@@ -1,5 +1,6 @@
 #include "dictation/audio_start.h"
 
+#include "dictation/messages.h"
 #include "dictation/recognition_results.h"
 #include "protocol/response.h"
 
@@ -19,7 +20,7 @@ bool usableFormat(const platform::AudioFormat& format) {
 std::function<void()> audioStartStep(const DictationState& state) {
   return [state] {
     auto format = state.audioEngine->inputFormat(kInputBus);
-    if (!usableFormat(format)) protocol::error("No usable microphone is available.");
+    if (!usableFormat(format)) protocol::error(kNoMicrophoneMessage);
     state.audioEngine->installInputTap(kInputBus, kTapBufferFrames, format,
                                        audioTap(state.request));
     state.audioEngine->prepare();

@@ -1,6 +1,7 @@
 #include "dictation/authorization_handlers.h"
 
 #include "dictation/audio_start.h"
+#include "dictation/messages.h"
 #include "protocol/response.h"
 
 namespace helper::dictation {
@@ -10,7 +11,7 @@ std::function<void(platform::SpeechAuthorizationStatus)> speechAuthorizationHand
   return [state](platform::SpeechAuthorizationStatus status) {
     // Not yet determined, denied and restricted all count as refused.
     if (status != platform::kSpeechAuthorized) {
-      protocol::error("Speech recognition permission was denied.");
+      protocol::error(kSpeechDeniedMessage);
     }
     state.speech.requestMicrophoneAccess(microphoneAccessHandler(state));
   };
@@ -18,7 +19,7 @@ std::function<void(platform::SpeechAuthorizationStatus)> speechAuthorizationHand
 
 std::function<void(bool)> microphoneAccessHandler(const DictationState& state) {
   return [state](bool granted) {
-    if (!granted) protocol::error("Microphone permission was denied.");
+    if (!granted) protocol::error(kMicrophoneDeniedMessage);
     // The engine and the event lines belong to the main thread.
     state.runLoop.dispatchToMainQueue(audioStartStep(state));
   };

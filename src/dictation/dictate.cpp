@@ -2,6 +2,7 @@
 
 #include "dictation/authorization_handlers.h"
 #include "dictation/dictation_state.h"
+#include "dictation/messages.h"
 #include "dictation/session_watchdog.h"
 #include "platform/run_loop.h"
 #include "platform/speech.h"
@@ -20,9 +21,7 @@ void dictate(const protocol::Request& request, platform::Platform& platform) {
   auto locale = protocol::readString(request, "locale").value_or("en-US");
   auto recognizer = speech.recognizer(locale);
   if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
-    protocol::error(
-        "On-device speech recognition is not available for this language. Install the language "
-        "in macOS or choose another language.");
+    protocol::error(kRecognitionUnavailableMessage);
   }
 
   auto audioEngine = speech.audioEngine();

@@ -1,5 +1,6 @@
 #include "dictation/session_watchdog.h"
 
+#include "dictation/messages.h"
 #include "protocol/response.h"
 #include "protocol/session.h"
 
@@ -17,7 +18,7 @@ std::function<void()> sessionWatchdog(platform::WindowServer& windowServer,
     audioEngine->stop();
     request->endAudio();
     if (taskCell->task) taskCell->task->cancel();
-    protocol::error("Dictation stopped because this Mac locked or its interactive session ended.");
+    protocol::error(kSessionEndedMessage);
   };
 }
 

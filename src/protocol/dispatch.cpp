@@ -5,6 +5,7 @@
 #include "capture/screenshot.h"
 #include "dictation/dictate.h"
 #include "protocol/apps.h"
+#include "protocol/messages.h"
 #include "protocol/permissions.h"
 #include "protocol/request.h"
 #include "protocol/response.h"
@@ -39,16 +40,16 @@ constexpr std::array<Entry, 9> kOperations{{
 
 void dispatch(std::string_view input, std::unique_ptr<platform::Platform> (*makePlatform)()) {
   auto request = parseRequest(input);
-  if (!request) error("Invalid native request.");
+  if (!request) error(kInvalidRequestMessage);
   auto name = readString(*request, "operation");
-  if (!name) error("Invalid native request.");
+  if (!name) error(kInvalidRequestMessage);
   for (const auto& entry : kOperations) {
     if (!support::canonicallyEqual(*name, entry.name)) continue;
     auto platform = makePlatform();
     entry.run(*request, *platform);
     return;
   }
-  error("Unsupported native operation.");
+  error(kUnsupportedOperationMessage);
 }
 
 }  // namespace helper::protocol

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <limits>
 
 namespace helper::protocol {
@@ -30,6 +31,31 @@ std::optional<std::int64_t> integerOf(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+// The input with every number that overflows a double written as null; nothing when it has no
+// such number. The tokens come from the reader's own lexer, so they are exactly the ones the
+// parser saw. No typed read accepts such a number, as none accepts null: both count as absent,
+// and a key that no operation reads changes nothing.
+std::optional<std::string> withOutOfRangeNumbersAsNull(std::string_view input) {
+  using Adapter = decltype(nlohmann::detail::input_adapter(input.begin(), input.end()));
+  using Lexer = nlohmann::detail::lexer<nlohmann::json, Adapter>;
+  using Token = Lexer::token_type;
+  Lexer lexer(nlohmann::detail::input_adapter(input.begin(), input.end()));
+  std::string rewritten;
+  std::size_t copied = 0;
+  for (auto token = lexer.scan(); token != Token::end_of_input && token != Token::parse_error;
+       token = lexer.scan()) {
+    if (token != Token::value_float || std::isfinite(lexer.get_number_float())) continue;
+    // The lexer stops right after the number, whose raw text is the token.
+    std::size_t end = lexer.get_position().chars_read_total;
+    std::size_t start = end - lexer.get_token_string().size();
+    rewritten.append(input.substr(copied, start - copied)).append("null");
+    copied = end;
+  }
+  if (copied == 0) return std::nullopt;
+  rewritten.append(input.substr(copied));
+  return rewritten;
+}
+
 }  // namespace
 
 std::string readStandardInput() {
@@ -52,8 +78,18 @@ std::string readStandardInput() {
 }
 
 std::optional<Request> parseRequest(std::string_view input) {
+  // The reader's lexer takes a NUL byte for the end of the text, which would leave whatever
+  // follows it unread. JSON text never holds a raw NUL (inside strings it must be escaped),
+  // so such an input is not one JSON object.
+  if (input.find('\0') != std::string_view::npos) return std::nullopt;
   auto parsed = nlohmann::json::parse(input.begin(), input.end(), nullptr,
                                       /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) {
+    // The reader also refuses numbers beyond the range of a double, which are valid JSON.
+    auto rewritten = withOutOfRangeNumbersAsNull(input);
+    if (!rewritten) return std::nullopt;
+    parsed = nlohmann::json::parse(*rewritten, nullptr, /*allow_exceptions=*/false);
+  }
   if (!parsed.is_object()) return std::nullopt;
   return parsed;
 }

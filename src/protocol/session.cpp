@@ -1,5 +1,6 @@
 #include "protocol/session.h"
 
+#include "protocol/messages.h"
 #include "protocol/response.h"
 
 namespace helper::protocol {

@@ -6,13 +6,7 @@
 
 #include "platform/window_server.h"
 
-#include <string>
-
 namespace helper::protocol {
-
-// The guard's message, shared by every operation that needs an unlocked session.
-inline const std::string kUnlockMessage =
-    "Unlock and activate this Mac before using native controls or dictation.";
 
 // Whether the current login session is on the console, logged in and not locked; reads
 // the session dictionary afresh on every call.

@@ -5,23 +5,79 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace helper::support {
 namespace {
 
 constexpr utf8proc_int32_t kReplacement = 0xFFFD;
 
-// Reads the code point at the front of text; an ill-formed sequence reads as U+FFFD over
-// the bytes that utf8proc rejected (at least one).
+// The length of the maximal subpart at the front of text, which utf8proc found ill-formed: the
+// longest start of a well-formed sequence there, or one byte when none starts there (the
+// Unicode Standard's "U+FFFD Substitution of Maximal Subparts"; byte ranges from its table of
+// well-formed UTF-8 byte sequences).
+std::size_t maximalSubpartLength(std::string_view text) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  std::size_t length = 0;                 // of the whole sequence this lead byte starts
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t used = 1;
+  if (used < text.size() && byte(used) >= low && byte(used) <= high) {
+    ++used;
+    while (used < length && used < text.size() && byte(used) >= 0x80 && byte(used) <= 0xBF) {
+      ++used;
+    }
+  }
+  return used;
+}
+
+// Reads the code point at the front of text; an ill-formed sequence reads as one U+FFFD over
+// its maximal subpart.
 utf8proc_int32_t nextCodePoint(std::string_view& text, std::string_view* consumed) {
   utf8proc_int32_t codePoint = 0;
   auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                                  static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
-  std::size_t used = length > 0 ? static_cast<std::size_t>(length) : 1;
+  std::size_t used = length > 0 ? static_cast<std::size_t>(length) : maximalSubpartLength(text);
   if (length <= 0) codePoint = kReplacement;
   if (consumed) *consumed = text.substr(0, used);
   text.remove_prefix(used);
   return codePoint;
+}
+
+// The number of code points in well-formed UTF-8: its bytes that are no continuation bytes.
+std::size_t codePointCount(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// Whether the text holds more than limit code points; reads no further than it needs. Nothing
+// when it is ill-formed before that.
+std::optional<bool> moreCodePointsThan(std::string_view text, std::size_t limit) {
+  std::size_t count = 0;
+  while (!text.empty()) {
+    if (count == limit) return true;
+    utf8proc_int32_t codePoint = 0;
+    auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                   static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+    if (length <= 0) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(length));
+    ++count;
+  }
+  return false;
 }
 
 void appendCodePoint(std::string& out, utf8proc_int32_t codePoint) {
@@ -81,9 +137,16 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return Decomposed{std::unique_ptr<utf8proc_uint8_t, FreeDeleter>(result),
                       static_cast<std::size_t>(length)};
   };
+  // The shorter text first. Canonical decomposition maps every code point to one or more, so a
+  // text with more code points than the other's decomposition is never equivalent to it: such a
+  // text, however long, is refused after reading that many code points, undecomposed.
+  if (b.size() < a.size()) std::swap(a, b);
   auto da = decompose(a);
+  if (!da) return false;  // ill-formed: only byte-equal texts are equal
+  auto longer = moreCodePointsThan(b, codePointCount(da->text()));
+  if (longer != false) return false;  // too many code points, or ill-formed
   auto db = decompose(b);
-  if (!da || !db) return false;  // ill-formed: only byte-equal texts are equal
+  if (!db) return false;
   return da->text() == db->text();
 }
 

@@ -1,8 +1,9 @@
 // Unicode text facilities: well-formed UTF-8, canonical equivalence and counts and cuts in
 // user-perceived characters (extended grapheme clusters).
 //
-// Error rule: none of these fail. Ill-formed UTF-8 is read with each ill-formed sequence
-// standing for one U+FFFD REPLACEMENT CHARACTER.
+// Error rule: none of these fail. Ill-formed UTF-8 is read with each maximal subpart (the
+// longest start of a well-formed sequence, or else one byte) standing for one U+FFFD
+// REPLACEMENT CHARACTER, as the Unicode Standard recommends.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +12,16 @@
 
 namespace helper::support {
 
-// The text itself when it is well-formed UTF-8; otherwise a copy with every ill-formed
-// sequence replaced by U+FFFD.
+// The text itself when it is well-formed UTF-8; otherwise a copy with every maximal subpart
+// of an ill-formed sequence replaced by U+FFFD.
 std::string wellFormedUtf8(std::string_view text);
 
 // Whether the text is well-formed UTF-8.
 bool isWellFormedUtf8(std::string_view text);
 
 // Whether two texts are canonically equivalent (equal after canonical decomposition and
-// ordering); case and spacing still count. Ill-formed texts are compared byte for byte.
+// ordering); case and spacing still count. Ill-formed texts are compared byte for byte. A text
+// with more code points than the other's decomposition is refused without being decomposed.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // The number of extended grapheme clusters in the text, counting no further than limit:

@@ -65,8 +65,8 @@ json machine() {
     windows.push_back({{"ref", numbered("w", j)}});
   }
   json menuBar = element("AXMenuBar", "", {{"id", "menu"}});
-  menuBar["attributes"]["AXChildren"] = {
-      element("AXMenuBarItem", "File", {{"id", "file"}, {"actions", {"AXPress"}}})};
+  menuBar["attributes"]["AXChildren"] =
+      json::array({element("AXMenuBarItem", "File", {{"id", "file"}, {"actions", {"AXPress"}}})});
   json app = element("AXApplication", "App", {{"id", "app"}, {"actions", {"AXPress"}}});
   app["attributes"]["AXWindows"] = windows;
   app["attributes"]["AXChildren"] = {menuBar, {{"ref", "w0"}}};

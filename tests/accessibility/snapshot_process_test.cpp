@@ -69,7 +69,7 @@ TEST(Snapshot, WithoutUsableWindowsTheApplicationComesFirst) {
   for (const json& windows : {json(nullptr), json{{"error", -25204}}, json("windows"),
                               json::array({button, 7}), json::array()}) {
     auto app = element("AXApplication", "App");
-    app["attributes"]["AXChildren"] = {button};
+    app["attributes"]["AXChildren"] = json::array({button});
     if (!windows.is_null()) app["attributes"]["AXWindows"] = windows;
     DesktopFixture desktop(machineWith(app));
     auto answer = answerOf(runHelper(kRequest, desktop.path()), windows.dump());
@@ -162,7 +162,7 @@ TEST(SnapshotOfHostileTrees, ACycleThroughTheApplicationAndItsWindow) {
   auto window = element("AXWindow", "Loop");
   window["id"] = "window";
   window["attributes"]["AXChildren"] = {{{"ref", "app"}}, {{"ref", "window"}}};
-  DesktopFixture desktop(machineWith(app, {window}));
+  DesktopFixture desktop(machineWith(app, json::array({window})));
   auto run = runOn(desktop.path());
   EXPECT_FALSE(run.timedOut);
   auto answer = answerOf(run);
@@ -178,7 +178,8 @@ TEST(SnapshotOfHostileTrees, AMillionChildren) {
   }
   for (int i = 150; i < 1000000; ++i) kids += R"({"ref": "filler"},)";
   kids.pop_back();
-  auto fixture = machineWith(element("AXApplication"), {element("AXButton", "filler")});
+  auto fixture =
+      machineWith(element("AXApplication"), json::array({element("AXButton", "filler")}));
   fixture["elements"][0]["id"] = "filler";
   auto text = fixture.dump();
   text.replace(text.find(R"("AXRole":"AXApplication")"), 0, R"("AXChildren":[)" + kids + "],");
@@ -218,7 +219,7 @@ TEST(SnapshotOfHostileTrees, FiftyMegabyteTexts) {
   auto window = element("AXWindow", huge);
   window["attributes"]["AXValue"] = huge;
   auto app = element("AXApplication");
-  app["attributes"]["AXWindows"] = {window};
+  app["attributes"]["AXWindows"] = json::array({window});
   DesktopFixture desktop(machineWith(app));
   auto run = runOn(desktop.path());
   EXPECT_FALSE(run.timedOut);
@@ -246,7 +247,7 @@ TEST(SnapshotOfHostileTrees, AttributeValuesOfEveryWrongKind) {
   app["attributes"]["AXWindows"] = {{{"ref", "plain"}}, 3, "window"};
   app["attributes"]["AXChildren"] = {odd, {{"ref", "plain"}}, {{"error", -25204}}};
   app["attributes"]["AXTitle"] = {{"noValue", true}};
-  DesktopFixture desktop(machineWith(app, {plain}));
+  DesktopFixture desktop(machineWith(app, json::array({plain})));
   auto answer = answerOf(runOn(desktop.path()));
   // "AXWindows" mixes elements with other values: no window walks; the children list mixes
   // them too, so the application has no children either.

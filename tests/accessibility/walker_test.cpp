@@ -124,7 +124,8 @@ TEST(Walk, ActionNamesAndSettableFlag) {
 }
 
 TEST(Walk, WindowChildrenFirstThenByPositionEachSubtreeWhole) {
-  auto firstWindow = withChildren(element("AXWindow", "One"), {element("AXButton", "Inside")});
+  auto firstWindow =
+      withChildren(element("AXWindow", "One"), json::array({element("AXButton", "Inside")}));
   auto app = withChildren(
       element("AXApplication"),
       {element("AXButton"), firstWindow, element("AXGroup"), element("AXWindow", "Two")});
@@ -166,8 +167,9 @@ TEST(Walk, PrivateElementsHideTheirValueAndTheirSubtree) {
                   {"settable", {"AXValue"}}};
     field["attributes"]["AXTitle"] = "Password";
     field["attributes"]["AXValue"] = "secret";
-    field["attributes"]["AXChildren"] = {element("AXStaticText", "hidden")};
-    InProcessDesktop desktop(appFixture(withChildren(element("AXApplication"), {field})));
+    field["attributes"]["AXChildren"] = json::array({element("AXStaticText", "hidden")});
+    InProcessDesktop desktop(
+        appFixture(withChildren(element("AXApplication"), json::array({field}))));
     auto walked = walkApplication(desktop);
     ASSERT_EQ(walked.nodes.size(), 2u) << c.name;
     const auto& record = walked.nodes[1];
@@ -187,9 +189,11 @@ TEST(Walk, PrivateElementsHideTheirValueAndTheirSubtree) {
 }
 
 TEST(Walk, WindowTitlesPassDownToTheNextWindow) {
-  auto inner = withChildren(element("AXWindow", "Inner"), {element("AXButton", "Deep")});
-  auto outer = withChildren(element("AXWindow", "Outer"),
-                            {withChildren(element("AXGroup"), {inner}), element("AXButton")});
+  auto inner =
+      withChildren(element("AXWindow", "Inner"), json::array({element("AXButton", "Deep")}));
+  auto outer =
+      withChildren(element("AXWindow", "Outer"),
+                   {withChildren(element("AXGroup"), json::array({inner})), element("AXButton")});
   auto app = withChildren(element("AXApplication", "App"), {outer, element("AXMenuBar")});
   InProcessDesktop desktop(appFixture(app));
   auto walked = walkApplication(desktop);
@@ -213,11 +217,12 @@ void walkWindow(InProcessDesktop& desktop, std::size_t j, Walked& walked) {
 }
 
 TEST(Walk, UnderAWindowRootThatIsNoWindowTheTitleWaitsForOne) {
-  auto sheet = withChildren(element("AXSheet", "Export"),
-                            {withChildren(element("AXWindow", "Nested"), {element("AXButton")}),
-                             element("AXButton", "OK")});
+  auto sheet =
+      withChildren(element("AXSheet", "Export"),
+                   {withChildren(element("AXWindow", "Nested"), json::array({element("AXButton")})),
+                    element("AXButton", "OK")});
   auto app = element("AXApplication");
-  app["attributes"]["AXWindows"] = {sheet};
+  app["attributes"]["AXWindows"] = json::array({sheet});
   InProcessDesktop desktop(appFixture(app));
   Walked walked;
   walkWindow(desktop, 0, walked);
@@ -231,14 +236,14 @@ TEST(Walk, UnderAWindowRootThatIsNoWindowTheTitleWaitsForOne) {
 
 TEST(Walk, AnElementReachedTwiceIsRecordedOnceUnderItsFirstRoute) {
   // "shared" is a child of both groups and has a child of its own; "app" is its own child.
-  json shared = withChildren(element("AXButton", "Shared"), {element("AXImage")});
+  json shared = withChildren(element("AXButton", "Shared"), json::array({element("AXImage")}));
   shared["id"] = "shared";
   auto app = withChildren(
       element("AXApplication"),
       {withChildren(element("AXGroup", "A"), {{{"ref", "shared"}}}),
        withChildren(element("AXGroup", "B"), {{{"ref", "shared"}}, {{"ref", "app"}}})});
   app["id"] = "app";
-  InProcessDesktop desktop(appFixture(app, {shared}));
+  InProcessDesktop desktop(appFixture(app, json::array({shared})));
   auto walked = walkApplication(desktop);
   EXPECT_EQ(pathsOf(walked.nodes), (std::vector<ElementPath>{{}, {0}, {0, 0}, {0, 0, 0}, {1}}));
   EXPECT_EQ(walked.visited.size(), walked.nodes.size());

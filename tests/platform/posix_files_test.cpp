@@ -113,14 +113,15 @@ TEST(PosixFiles, HoldsNoMoreThanTheBoundInMemory) {
   auto contents = files.readFile(path, 1 << 20);
   ASSERT_EQ(contents.status, ReadStatus::ok);
   EXPECT_EQ(contents.bytes.size(), 1u << 20);
-  EXPECT_LE(contents.bytes.capacity(), (1u << 20) + 1);
+  // The standard library may round an allocation up to its own granule, but never by much.
+  EXPECT_LE(contents.bytes.capacity(), (1u << 20) + 64);
   // A file that reports no size of its own is read as it comes, still within the bound.
   if (fs::exists("/proc/self/status")) {
     EXPECT_EQ(files.readFile("/proc/self/status", 10).status, ReadStatus::tooLarge);
     auto status = files.readFile("/proc/self/status", 1 << 20);
     ASSERT_EQ(status.status, ReadStatus::ok);
     EXPECT_NE(status.bytes.find("Pid:"), std::string::npos);
-    EXPECT_LE(status.bytes.capacity(), (1u << 20) + 1);
+    EXPECT_LE(status.bytes.capacity(), (1u << 20) + 64);
   }
 }
 

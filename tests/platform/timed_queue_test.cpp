@@ -13,54 +13,51 @@ using namespace std::chrono_literals;
 
 TEST(TimedQueue, RunsWorkByDueTimeThenInTheOrderQueued) {
   TimedQueue queue;
-  std::stop_source stop;
   std::vector<int> order;
   auto now = TimedQueue::Clock::now();
   queue.post(now + 20ms, [&] { order.push_back(2); });
   queue.post(now + 20ms, [&] { order.push_back(3); });
   queue.post(now, [&] { order.push_back(1); });
-  queue.post(now + 30ms, [&] { stop.request_stop(); });
+  queue.post(now + 30ms, [&] { queue.stop(); });
   queue.post(now + 40ms, [&] { order.push_back(4); });
-  queue.serve(stop.get_token());
+  queue.serve();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(TimedQueue, RepeatingWorkRunsUntilRemovedEvenFromItself) {
   TimedQueue queue;
-  std::stop_source stop;
   int ticks = 0;
   std::uint64_t id = 0;
   id = queue.addRepeating(5ms, [&] {
     if (++ticks == 3) queue.removeRepeating(id);
   });
-  queue.post(TimedQueue::Clock::now() + 60ms, [&] { stop.request_stop(); });
+  queue.post(TimedQueue::Clock::now() + 60ms, [&] { queue.stop(); });
   auto started = TimedQueue::Clock::now();
-  queue.serve(stop.get_token());
+  queue.serve();
   EXPECT_EQ(ticks, 3);
   EXPECT_GE(TimedQueue::Clock::now() - started, 60ms);
 }
 
 TEST(TimedQueue, WorkPostedFromAnotherThreadWakesTheServingThread) {
   TimedQueue queue;
-  std::stop_source stop;
   std::thread::id ranOn;
   std::thread poster([&] {
     std::this_thread::sleep_for(10ms);
     queue.post(TimedQueue::Clock::now(), [&] {
       ranOn = std::this_thread::get_id();
-      stop.request_stop();
+      queue.stop();
     });
   });
-  queue.serve(stop.get_token());
+  queue.serve();
   poster.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(TimedQueue, StopRequestedFromAnotherThreadEndsAnIdleServe) {
   TimedQueue queue;
-  std::jthread server([&](std::stop_token stop) { queue.serve(stop); });
+  std::thread server([&] { queue.serve(); });
   std::this_thread::sleep_for(10ms);
-  server.request_stop();
+  queue.stop();
   server.join();
 }
 

@@ -77,8 +77,8 @@ TEST(Apps, ListsOnlyRegularApplicationsWithABundleIdentifier) {
 }
 
 TEST(Apps, AnswersInALockedSessionWithoutAnyPermission) {
-  json apps = {regularApp(1)};
-  json expected = {{"apps", {regularApp(1)}}};
+  json apps = json::array({regularApp(1)});
+  json expected = {{"apps", json::array({regularApp(1)})}};
   DesktopFixture desktop({{"session",
                            {{"kCGSSessionOnConsoleKey", true},
                             {"kCGSessionLoginDoneKey", true},

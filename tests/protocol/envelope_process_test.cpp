@@ -40,6 +40,10 @@ TEST(Envelope, InputsThatAreNotOneObjectWithAStringOperation) {
       {"invalid UTF-8 in the name", "{\"operation\":\"permissions\xFF\"}"},
       {"5 MB of whitespace", std::string(5 * 1024 * 1024, ' ')},
       {"a 100000-deep array", nested(100000)},
+      {"a NUL byte and garbage after the object",
+       std::string("{\"operation\":\"apps\"}") + '\0' + "garbage"},
+      {"a NUL byte and a second object", std::string("{\"operation\":\"apps\"}") + '\0' + "{}"},
+      {"a NUL byte after the object", std::string("{\"operation\":\"apps\"}") + '\0'},
       {"a 100000-deep array inside the request",
        "{\"operation\":\"permissions\",\"x\":" + nested(100000) + "}x"},
   };
@@ -81,6 +85,20 @@ TEST(Envelope, KeysTheOperationDoesNotReadChangeNothing) {
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, extra.out);
   EXPECT_EQ(extra.err, "");
+}
+
+TEST(Envelope, ANumberBeyondTheRangeOfADoubleIsStillJson) {
+  auto plain = runHelper(json{{"operation", "permissions"}});
+  RunOptions options;
+  options.input = R"({"operation":"permissions","x":1e400,"y":[-1e400]})";
+  auto extra = runHelper(options);
+  EXPECT_EQ(extra.status, 0);
+  EXPECT_EQ(extra.out, plain.out);
+  EXPECT_EQ(extra.err, "");
+  // Read where a pid belongs, such a number is no pid.
+  options.input = R"({"operation":"snapshot","pid":1e400,"bundleId":"com.example.Editor"})";
+  options.desktop = std::string(TEST_DESKTOPS) + "/demo.json";
+  expectErrorLine(runHelper(options), "The selected app identity changed.", "pid 1e400");
 }
 
 TEST(Envelope, WhitespaceAroundTheObjectIsAccepted) {

@@ -5,6 +5,8 @@
 namespace helper::protocol {
 namespace {
 
+using nlohmann::json;
+
 Request parsed(const std::string& text) {
   auto request = parseRequest(text);
   EXPECT_TRUE(request.has_value()) << text;
@@ -16,6 +18,41 @@ TEST(ParseRequest, AcceptsOnlyOneJsonObject) {
   EXPECT_TRUE(parseRequest(" \n{\"operation\":\"apps\"}\n "));
   for (const char* text : {"", "[]", "\"permissions\"", "5", "null", "true", "{} {}", "{",
                            "{\"operation\":\"a\xFF\"}", "{'operation':'apps'}"}) {
+    EXPECT_FALSE(parseRequest(text)) << text;
+  }
+}
+
+TEST(ParseRequest, ARawNulEndsNothingEarly) {
+  using namespace std::string_literals;
+  for (const auto& text :
+       {"{\"operation\":\"apps\"}\0"s, "{\"operation\":\"apps\"}\0garbage"s,
+        "{\"operation\":\"apps\"}\0{\"operation\":\"apps\"}"s, "\0{\"operation\":\"apps\"}"s,
+        "{\"operation\":\"apps\"}\n\0"s, "{\"operation\":\"ap\0ps\"}"s}) {
+    EXPECT_FALSE(parseRequest(text)) << json(text).dump();
+  }
+  // Escaped, a NUL is one more character of the string.
+  EXPECT_EQ(readString(parsed(R"({"operation":"apps\u0000x"})"), "operation"), "apps\0x"s);
+}
+
+TEST(ParseRequest, NumbersBeyondTheRangeOfADoubleAreValidAndReadAsAbsent) {
+  const std::string huge = "1" + std::string(400, '0');
+  for (const std::string& number :
+       std::vector<std::string>{"1e400", "-1e400", "1E+400", "0.5e99999", huge}) {
+    auto request = parsed(R"({"operation":"apps","pid":)" + number + R"(,"path":[1,)" + number +
+                          R"(],"nested":{"x":[)" + number + R"(]},"bundleId":"a"})");
+    EXPECT_EQ(readString(request, "operation"), "apps") << number;
+    EXPECT_EQ(readString(request, "bundleId"), "a") << number;
+    EXPECT_FALSE(readInteger(request, "pid")) << number;
+    EXPECT_FALSE(readInteger32(request, "pid")) << number;
+    EXPECT_FALSE(readIntegerList(request, "path")) << number;
+    EXPECT_FALSE(readString(request, "pid")) << number;
+  }
+  // Numbers inside strings are text, and the rest of the input must still be valid JSON.
+  EXPECT_EQ(readString(parsed(R"({"s":"1e400","n":1e400})"), "s"), "1e400");
+  EXPECT_EQ(readInteger(parsed(R"({"n":1e400,"m":7})"), "m"), 7);
+  EXPECT_TRUE(parsed("{\"n\":1e-400}").contains("n"));  // underflow is zero, not an error
+  for (const char* text : {"1e400", "[1e400]", R"({"n":1e400)", R"({"n":1e400,})",
+                           R"({"n":1e400} 1e400)", R"({"n":1e400}x)"}) {
     EXPECT_FALSE(parseRequest(text)) << text;
   }
 }

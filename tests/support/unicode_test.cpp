@@ -1,8 +1,10 @@
 #include "support/unicode.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <string>
+#include <vector>
 
 namespace helper::support {
 namespace {
@@ -46,6 +48,30 @@ TEST(CanonicalEquality, IllFormedTextEqualsOnlyItsOwnBytes) {
   EXPECT_FALSE(canonicallyEqual("a\xFF", "a\xEF\xBF\xBD"));
 }
 
+TEST(CanonicalEquality, ComparesDecompositionsNotCodePointCounts) {
+  // The shorter text by bytes has fewer code points than its own decomposition.
+  EXPECT_TRUE(canonicallyEqual("\xC3\x85", "A\xCC\x8A"));      // Å and A + ring above
+  EXPECT_TRUE(canonicallyEqual("A\xCC\x8A", "\xE2\x84\xAB"));  // and the angstrom sign
+  EXPECT_TRUE(canonicallyEqual("\xEA\xB0\x80", "\xE1\x84\x80\xE1\x85\xA1"));  // a Hangul syllable
+  // A longer text is refused, whether or not it is well-formed past the other's length.
+  EXPECT_FALSE(canonicallyEqual(repeat("apps", 100000), "apps"));
+  EXPECT_FALSE(canonicallyEqual("apps", "apps" + repeat("\xFF", 10)));
+  EXPECT_FALSE(canonicallyEqual("A\xCC\x8A", "A\xCC\x8A\xCC\x8A"));
+}
+
+// Canonical decomposition never makes a text shorter in code points: the early refusal of
+// canonicallyEqual rests on it, for every code point the library knows.
+TEST(CanonicalEquality, DecompositionNeverShrinksACodePoint) {
+  utf8proc_int32_t decomposed[32];
+  for (utf8proc_int32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+    int lastBoundClass = 0;
+    auto count =
+        utf8proc_decompose_char(codePoint, decomposed, 32, UTF8PROC_DECOMPOSE, &lastBoundClass);
+    ASSERT_GE(count, 1) << std::hex << codePoint;
+  }
+}
+
 TEST(GraphemeCount, CountsUserPerceivedCharacters) {
   struct Case {
     std::string text;
@@ -86,16 +112,50 @@ TEST(FirstGraphemes, FourThousandTwoCodePointCharactersReadWhole) {
   EXPECT_EQ(firstGraphemes(repeat("a", 4001), 4000), repeat("a", 4000));
 }
 
-TEST(WellFormedUtf8, ReplacesEachIllFormedSequence) {
-  EXPECT_EQ(wellFormedUtf8("ok"), "ok");
-  EXPECT_EQ(wellFormedUtf8("a\xFF"
-                           "b"),
-            "a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(wellFormedUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-  EXPECT_TRUE(isWellFormedUtf8(kFamily));
+TEST(WellFormedUtf8, KeepsWellFormedTextAsItIs) {
+  for (const std::string& text : {std::string("ok"), kFamily, std::string("\xEF\xBF\xBE"),
+                                  std::string("\xF4\x8F\xBF\xBF"), std::string(1, '\0')}) {
+    EXPECT_TRUE(isWellFormedUtf8(text));
+    EXPECT_EQ(wellFormedUtf8(text), text);
+  }
   EXPECT_FALSE(isWellFormedUtf8("\xC3"));
   EXPECT_TRUE(isWellFormedUtf8(firstGraphemes("x\xC3", 5)));
+}
+
+// Bytes written as hex, and the text with each U+FFFD written as "_".
+struct Substitution {
+  const char* name;
+  std::vector<unsigned char> bytes;
+  std::string expected;
+};
+
+// The Unicode Standard's own examples of "U+FFFD Substitution of Maximal Subparts".
+TEST(WellFormedUtf8, OneReplacementPerMaximalSubpart) {
+  const Substitution cases[] = {
+      {"the standard's example",
+       {0x61, 0xF1, 0x80, 0x80, 0xE1, 0x80, 0xC2, 0x62, 0x80, 0x63, 0x80, 0xBF, 0x64},
+       "a___b_c__d"},
+      {"non-shortest forms", {0xC0, 0xAF, 0xE0, 0x80, 0xBF, 0xF0, 0x81, 0x82, 0x41}, "________A"},
+      {"surrogates", {0xED, 0xA0, 0x80, 0xED, 0xBF, 0xBF, 0xED, 0xAF, 0x41}, "________A"},
+      {"other ill-formed sequences",
+       {0xF4, 0x91, 0x92, 0x93, 0xFF, 0x41, 0x80, 0xBF, 0x42},
+       "_____A__B"},
+      {"truncated sequences", {0xE1, 0x80, 0xE2, 0xF0, 0x91, 0x92, 0xF1, 0xBF, 0x41}, "____A"},
+      {"a truncated sequence at the end", {0x61, 0xF0, 0x9F, 0x91}, "a_"},
+      {"a lone lead byte at the end", {0x61, 0xC3}, "a_"},
+      {"bytes that start no sequence", {0xF5, 0xF8, 0xFE, 0xC1}, "____"},
+  };
+  for (const auto& c : cases) {
+    std::string text(c.bytes.begin(), c.bytes.end());
+    std::string expected;
+    for (char e : c.expected)
+      expected += e == '_' ? std::string("\xEF\xBF\xBD") : std::string(1, e);
+    EXPECT_FALSE(isWellFormedUtf8(text)) << c.name;
+    EXPECT_EQ(wellFormedUtf8(text), expected) << c.name;
+    // Each replacement is one character for counts and cuts too.
+    EXPECT_EQ(graphemeCount(text, 100), graphemeCount(expected, 100)) << c.name;
+    EXPECT_EQ(firstGraphemes(text, 100), expected) << c.name;
+  }
 }
 
 }  // namespace

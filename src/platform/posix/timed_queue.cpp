@@ -39,18 +39,26 @@ TimedQueue::Work TimedQueue::takeFirst() {
   return [work = found->second.work] { (*work)(); };
 }
 
-void TimedQueue::serve(std::stop_token stop) {
+void TimedQueue::stop() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+void TimedQueue::serve() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stop.stop_requested()) {
+  while (!stopped_) {
     if (slots_.empty()) {
-      wake_.wait(lock, stop, [this] { return !slots_.empty(); });
+      wake_.wait(lock, [this] { return stopped_ || !slots_.empty(); });
       continue;
     }
     auto due = slots_.begin()->first.first;
     if (Clock::now() < due) {
       // Wakes early when earlier work arrives.
-      wake_.wait_until(lock, stop, due, [this, due] {
-        return !slots_.empty() && slots_.begin()->first.first < due;
+      wake_.wait_until(lock, due, [this, due] {
+        return stopped_ || (!slots_.empty() && slots_.begin()->first.first < due);
       });
       continue;
     }

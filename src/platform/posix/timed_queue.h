@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <utility>
 
 namespace helper::platform::posix {
@@ -26,8 +25,10 @@ class TimedQueue {
   std::uint64_t addRepeating(Clock::duration interval, Work work);
   // Stops repeating work; safe from any thread, also from inside that work.
   void removeRepeating(std::uint64_t id);
-  // Runs due work on the calling thread, one piece at a time, until stop is requested.
-  void serve(std::stop_token stop);
+  // Runs due work on the calling thread, one piece at a time, until stop is called.
+  void serve();
+  // Ends serve after the work it is running; safe from any thread, also from inside work.
+  void stop();
 
  private:
   struct Slot {
@@ -43,7 +44,8 @@ class TimedQueue {
   Work takeFirst();
 
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::condition_variable wake_;
+  bool stopped_ = false;
   std::map<std::pair<Clock::time_point, std::uint64_t>, Slot> slots_;  // by due time, then order
   std::map<std::uint64_t, Repeating> repeating_;
   std::uint64_t nextOrder_ = 0;

@@ -27,8 +27,8 @@ std::unique_ptr<RepeatingTimer> TimedRunLoop::repeatingTimer(std::chrono::millis
 }
 
 void TimedRunLoop::serve() {
-  // A stop token without a stop source never asks the loop to stop.
-  queue_.serve(std::stop_token());
+  // Nothing stops the main run loop: the process ends from inside it.
+  queue_.serve();
 }
 
 }  // namespace helper::platform::posix

@@ -74,18 +74,30 @@ std::optional<SpeechError> SimulatedAudioEngine::start() {
   journal_.record({{"event", "startAudioEngine"}, {"started", !startError_}});
   if (startError_) return startError_;
   if (!engine_.joinable()) {
-    engine_ = std::jthread([this](std::stop_token stop) { capture(stop); });
+    stopping_ = false;
+    engine_ = std::thread([this] { capture(); });
   }
   return std::nullopt;
 }
 
 void SimulatedAudioEngine::stop() {
   journal_.record({{"event", "stopAudioEngine"}});
-  // Requests the stop and waits for the engine thread, so no buffer follows.
-  engine_ = std::jthread();
+  endEngineThread();
 }
 
-void SimulatedAudioEngine::capture(std::stop_token stop) {
+SimulatedAudioEngine::~SimulatedAudioEngine() { endEngineThread(); }
+
+void SimulatedAudioEngine::endEngineThread() {
+  if (!engine_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  engine_.join();
+}
+
+void SimulatedAudioEngine::capture() {
   std::int64_t sampleTime = 0;
   auto next = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
@@ -94,8 +106,7 @@ void SimulatedAudioEngine::capture(std::stop_token stop) {
     // current one.
     Tap tap = tap_;
     next += bufferDuration(tap.bufferSize, tap.format.sampleRate());
-    wake_.wait_until(lock, stop, next, [] { return false; });
-    if (stop.stop_requested()) return;
+    if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
     if (!tap.block) continue;
     lock.unlock();
     tap.block(SilentBuffer(tap.bufferSize), AudioTime{sampleTime});

@@ -17,6 +17,7 @@ class SimulatedAudioEngine final : public AudioEngine {
  public:
   SimulatedAudioEngine(Journal& journal, InputFormatValues inputFormat,
                        std::optional<SpeechError> startError);
+  ~SimulatedAudioEngine() override;
 
   AudioFormat inputFormat(std::uint32_t bus) override;
   void installInputTap(std::uint32_t bus, std::uint32_t bufferSize, const AudioFormat& format,
@@ -26,8 +27,10 @@ class SimulatedAudioEngine final : public AudioEngine {
   void stop() override;
 
  private:
-  // Delivers buffers to the tap until stop is requested.
-  void capture(std::stop_token stop);
+  // Asks the engine thread to stop and waits for it, so no buffer follows.
+  void endEngineThread();
+  // Delivers buffers to the tap until stopping_ is set.
+  void capture();
 
   // What the tap was installed with.
   struct Tap {
@@ -39,12 +42,13 @@ class SimulatedAudioEngine final : public AudioEngine {
   Journal& journal_;
   const AudioFormat inputFormat_;  // one object, handed out by every inputFormat call
   const std::optional<SpeechError> startError_;
-  std::mutex mutex_;  // guards tap_
+  std::mutex mutex_;  // guards tap_ and stopping_
   Tap tap_;
-  std::condition_variable_any wake_;  // wakes the engine thread early on stop
+  bool stopping_ = false;
+  std::condition_variable wake_;  // wakes the engine thread early on stop
   // The engine thread; only the thread that starts and stops the engine touches it. Last, so
   // that it is stopped before what it uses goes away.
-  std::jthread engine_;
+  std::thread engine_;
 };
 
 }  // namespace helper::platform::simulated

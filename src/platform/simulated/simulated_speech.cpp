@@ -25,6 +25,10 @@ class SimulatedSpeech final : public Speech {
       : journal_(desktop.journal()),
         fixture_(dictationFixture(desktop.at("dictation"))),
         mainQueue_(mainQueue) {}
+  ~SimulatedSpeech() override {
+    platformQueue_.stop();
+    if (platformThread_.joinable()) platformThread_.join();
+  }
 
   std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override {
     // Locales are matched exactly as the fixture spells them.
@@ -70,9 +74,8 @@ class SimulatedSpeech final : public Speech {
   // Runs the answer on the platform thread after the delay; the thread starts with the first
   // question, so operations that ask nothing start no thread.
   void answerLater(std::int64_t delayMs, posix::TimedQueue::Work answer) {
-    std::call_once(platformStarted_, [this] {
-      platformThread_ = std::jthread([this](std::stop_token stop) { platformQueue_.serve(stop); });
-    });
+    std::call_once(platformStarted_,
+                   [this] { platformThread_ = std::thread([this] { platformQueue_.serve(); }); });
     platformQueue_.post(posix::TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
                         std::move(answer));
   }
@@ -82,8 +85,8 @@ class SimulatedSpeech final : public Speech {
   posix::TimedQueue& mainQueue_;  // the main run loop's
   posix::TimedQueue platformQueue_;
   std::once_flag platformStarted_;
-  // Last, so that it is stopped before the queue it serves goes away.
-  std::jthread platformThread_;
+  // Last; stopped and joined before the queue it serves goes away.
+  std::thread platformThread_;
 };
 
 }  // namespace
