@@ -4,7 +4,6 @@
 #include "recorded_output.h"
 #include "support/base64.h"
 
-
 #include <optional>
 
 namespace helper {
