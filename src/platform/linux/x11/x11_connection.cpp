@@ -49,28 +49,50 @@ std::vector<xcb_atom_t> X11Connection::atoms(const std::vector<std::string>& nam
   return result;
 }
 
-void* X11Connection::awaitReply(unsigned int sequence,
-                                std::chrono::steady_clock::time_point deadline) {
+bool X11Connection::awaitAnswer(unsigned int sequence,
+                                std::chrono::steady_clock::time_point deadline, void** answer,
+                                xcb_generic_error_t** error) {
   auto* x = connection();
-  if (!x) return nullptr;
+  if (!x) return false;
   xcb_flush(x);
   while (true) {
-    void* answer = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    int done = xcb_poll_for_reply(x, sequence, &answer, &error);
-    std::free(error);
-    if (done) return answer;
-    if (xcb_connection_has_error(x)) return nullptr;
+    if (xcb_poll_for_reply(x, sequence, answer, error)) return true;
+    if (xcb_connection_has_error(x)) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       // A server that stops answering: no later request may wait on it either.
       failed_ = true;
-      return nullptr;
+      return false;
     }
     pollfd readable{xcb_get_file_descriptor(x), POLLIN, 0};
     ::poll(&readable, 1, static_cast<int>(left.count()) + 1);
   }
+}
+
+void* X11Connection::awaitReply(unsigned int sequence,
+                                std::chrono::steady_clock::time_point deadline) {
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  bool done = awaitAnswer(sequence, deadline, &answer, &error);
+  std::free(error);
+  return done ? answer : nullptr;
+}
+
+bool X11Connection::awaitSuccess(xcb_void_cookie_t checked,
+                                 std::chrono::steady_clock::time_point deadline) {
+  // A request without a reply is known done only once a later one is answered.
+  auto* x = connection();
+  if (!x) return false;
+  auto later = xcb_get_input_focus(x);
+  std::free(awaitReply(later.sequence, deadline));
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  bool done = awaitAnswer(checked.sequence, deadline, &answer, &error);
+  bool failed = error != nullptr;
+  std::free(answer);
+  std::free(error);
+  return done && !failed;
 }
 
 }  // namespace helper::platform::freedesktop

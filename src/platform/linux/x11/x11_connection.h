@@ -42,6 +42,10 @@ class X11Connection {
   // The reply to a request, or null when it failed or did not come by the deadline.
   void* awaitReply(unsigned int sequence, std::chrono::steady_clock::time_point deadline);
 
+  // Whether a request sent with a _checked call succeeded (false also when the display did
+  // not answer by the deadline).
+  bool awaitSuccess(xcb_void_cookie_t checked, std::chrono::steady_clock::time_point deadline);
+
   // A typed reply to a request made with one of xcb's cookie-returning calls.
   template <typename T, typename Cookie>
   XReply<T> reply(Cookie cookie, std::chrono::steady_clock::time_point deadline) {
@@ -49,6 +53,10 @@ class X11Connection {
   }
 
  private:
+  // Waits for the answer to a request; false when the deadline passed or the connection broke.
+  bool awaitAnswer(unsigned int sequence, std::chrono::steady_clock::time_point deadline,
+                   void** answer, xcb_generic_error_t** error);
+
   struct Disconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
   };
