@@ -5,27 +5,15 @@
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_window_server.h"
 #include "platform/linux/speech/linux_speech.h"
+#include "platform/linux/workspace/linux_workspace.h"
 #include "platform/platform.h"
 #include "platform/posix/timed_run_loop.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 
-#include <unistd.h>
-
 namespace helper::platform {
 namespace freedesktop {
 namespace {
-
-// Placeholder until the running-application list lands.
-class NoWorkspace final : public Workspace {
- public:
-  std::vector<RunningApplication> runningApplications() override { return {}; }
-  std::optional<RunningApplication> runningApplication(std::int32_t) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> mainBundleIdentifier() override { return std::nullopt; }
-  std::int32_t processIdentifier() override { return static_cast<std::int32_t>(::getpid()); }
-};
 
 class LinuxPlatform final : public Platform {
  public:
@@ -49,7 +37,7 @@ class LinuxPlatform final : public Platform {
   LinuxFiles files_;
   X11Connection display_;  // connects on first use
   LinuxWindowServer windowServer_{display_};
-  NoWorkspace workspace_;
+  LinuxWorkspace workspace_{display_, [this]() -> AtspiAccessibility& { return atspi(); }};
   std::unique_ptr<AtspiAccessibility> atspi_;
   std::unique_ptr<Speech> speech_;  // posts to the run loop, so it goes first
 };
