@@ -10,7 +10,11 @@ python=/usr/bin/python3
 state=$(mktemp -d)
 app_pid=
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  set +e # every step runs, whatever the one before gave
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+  fi
   bash scripts/desktop/stop.sh "$state"
   rm -rf "$state"
 }
