@@ -3,38 +3,17 @@
 #include "platform/accessibility.h"
 #include "platform/linux/atspi/atspi_accessibility.h"
 #include "platform/linux/linux_files.h"
+#include "platform/linux/linux_window_server.h"
 #include "platform/linux/speech/linux_speech.h"
+#include "platform/linux/workspace/linux_workspace.h"
 #include "platform/platform.h"
 #include "platform/posix/timed_run_loop.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
 
-#include <unistd.h>
-
 namespace helper::platform {
 namespace freedesktop {
 namespace {
-
-// Placeholder until logind and X11 land: no session, no windows, no capture.
-class NoWindowServer final : public WindowServer {
- public:
-  std::optional<PlatformValue> sessionDictionary() override { return std::nullopt; }
-  bool preflightScreenCaptureAccess() override { return false; }
-  std::optional<PlatformValue> windowList(std::uint32_t, std::uint32_t) override {
-    return std::nullopt;
-  }
-};
-
-// Placeholder until the running-application list lands.
-class NoWorkspace final : public Workspace {
- public:
-  std::vector<RunningApplication> runningApplications() override { return {}; }
-  std::optional<RunningApplication> runningApplication(std::int32_t) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> mainBundleIdentifier() override { return std::nullopt; }
-  std::int32_t processIdentifier() override { return static_cast<std::int32_t>(::getpid()); }
-};
 
 class LinuxPlatform final : public Platform {
  public:
@@ -56,8 +35,9 @@ class LinuxPlatform final : public Platform {
 
   posix::TimedRunLoop runLoop_;
   LinuxFiles files_;
-  NoWindowServer windowServer_;
-  NoWorkspace workspace_;
+  X11Connection display_;  // connects on first use
+  LinuxWindowServer windowServer_{display_};
+  LinuxWorkspace workspace_{display_, [this]() -> AtspiAccessibility& { return atspi(); }};
   std::unique_ptr<AtspiAccessibility> atspi_;
   std::unique_ptr<Speech> speech_;  // posts to the run loop, so it goes first
 };

@@ -1,0 +1,41 @@
+// The way to one application on the accessibility bus: peer-to-peer over the application's
+// own socket when it offers one, through the bus daemon otherwise, with the application's
+// messaging timeout on every call.
+//
+// Error rule: a link whose application timed out or went away stays dead for the rest of
+// the run; its channel then fails every call at once.
+#pragma once
+
+#include "platform/linux/atspi/bus_batch.h"
+
+#include <cstdint>
+#include <string>
+
+namespace helper::platform::freedesktop {
+
+class ApplicationLink {
+ public:
+  ApplicationLink(sd_bus* accessibilityBus, std::string busName, std::uint64_t timeoutMicros,
+                  TransportCounts& counts);
+
+  // The application's unique bus name.
+  const std::string& busName() const { return busName_; }
+  // The per-call timeout in microseconds; 0 for the library's default.
+  std::uint64_t timeoutMicros() const { return viaBus_.timeoutMicros; }
+  // Sets the per-call timeout of every later call.
+  void setTimeoutMicros(std::uint64_t micros);
+  // The channel to use, connecting peer-to-peer on first use when the application offers it.
+  BusChannel& channel();
+
+ private:
+  void connectPeerToPeer();
+
+  std::string busName_;
+  TransportCounts& counts_;
+  BusChannel viaBus_;
+  BusHandle peer_;
+  BusChannel direct_;
+  bool triedPeer_ = false;
+};
+
+}  // namespace helper::platform::freedesktop

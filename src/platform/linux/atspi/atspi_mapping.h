@@ -1,0 +1,103 @@
+// Translation between AT-SPI2 and the accessibility vocabulary the logic reads: roles,
+// states, action names and attribute values. Plain tables and functions; no bus.
+//
+// Error rule: a fact that could not be fetched makes its attribute fail with
+// kCannotComplete; an attribute the element has no counterpart for fails with
+// kAttributeUnsupported (or kNoValue for a subrole it does not have). Nothing throws.
+#pragma once
+
+#include "platform/accessibility.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace helper::platform::freedesktop {
+
+// Result codes, in the vocabulary of the accessibility API the logic was written against.
+inline constexpr AccessibilityCode kFailure = -25200;
+inline constexpr AccessibilityCode kCannotComplete = -25204;  // timed out, gone, garbled
+inline constexpr AccessibilityCode kAttributeUnsupported = -25205;
+inline constexpr AccessibilityCode kActionUnsupported = -25206;
+inline constexpr AccessibilityCode kNoValue = -25212;
+
+// AT-SPI role numbers that translation tests by name.
+namespace atspi_role {
+inline constexpr std::uint32_t alert = 2, checkBox = 7, comboBox = 11, dialog = 16,
+                               fileChooser = 19, frame = 23, passwordText = 40, scrollBar = 48,
+                               scrollPane = 49, spinButton = 52, text = 61, window = 69,
+                               paragraph = 73, application = 75, entry = 79;
+}  // namespace atspi_role
+
+// AT-SPI state bits that translation reads.
+namespace atspi_state {
+inline constexpr unsigned editable = 7, multiLine = 17, vertical = 29;
+}  // namespace atspi_state
+
+// AT-SPI interface names.
+inline constexpr const char* kTextInterface = "org.a11y.atspi.Text";
+inline constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
+inline constexpr const char* kValueInterface = "org.a11y.atspi.Value";
+inline constexpr const char* kActionInterface = "org.a11y.atspi.Action";
+
+// One object on the accessibility bus: its owner's bus name and its object path.
+struct ObjectRef {
+  std::string busName;
+  std::string path;
+  friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+};
+
+// The Value interface of a scroll bar.
+struct ScrollBarFacts {
+  ObjectRef object;
+  double current = 0;
+  double minimum = 0;
+  double maximum = 0;
+};
+
+// What one round of requests learned about one element; nothing = that request failed.
+struct ElementFacts {
+  std::optional<std::uint32_t> role;
+  std::optional<std::string> name;
+  std::optional<std::uint64_t> states;  // bit n = AT-SPI state n
+  std::optional<std::vector<std::string>> interfaces;
+  std::optional<std::string> text;                      // the whole text
+  std::optional<double> value;                          // the current value
+  std::optional<std::vector<std::string>> actionNames;  // non-localized, in index order
+  std::optional<std::vector<ObjectRef>> children;
+  std::vector<std::optional<std::uint32_t>> childRoles;  // for the first children, in order
+  std::optional<ScrollBarFacts> verticalScrollBar;       // scroll panes only
+};
+
+// Makes the seam's element for an object of the same application.
+using ElementMaker = std::function<Element(const ObjectRef&)>;
+
+// The AX role for an AT-SPI role; states and child roles refine text fields and combo boxes.
+std::string axRole(std::uint32_t role, std::uint64_t states,
+                   const std::vector<std::optional<std::uint32_t>>& childRoles);
+// The AX role when the AT-SPI role alone decides it; nothing for the roles that states or
+// children refine (text, entry, combo box).
+std::optional<std::string> axRoleFromRoleAlone(std::uint32_t role);
+// Whether an AT-SPI role is a top-level window (frame, window, dialog, alert, file chooser).
+bool isWindowRole(std::uint32_t role);
+// Whether the action name, on an element of this role, is a press.
+bool isPressAction(const std::string& name, std::uint32_t role);
+// The index of the element's first press action, or nothing.
+std::optional<std::size_t> pressActionIndex(const ElementFacts& facts);
+// Whether the element is a scroll pane whose vertical scroll bar can move.
+bool canScrollByPage(const ElementFacts& facts);
+// Whether "AXValue" can be set: editable text that the element's state calls editable.
+bool valueSettable(const ElementFacts& facts);
+// The value of a named attribute, or the code of its failure.
+AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
+                              const ElementMaker& makeElement);
+// The element's AX action names as a list of strings; fails when the role is unknown.
+AttributeResult actionNamesFrom(const ElementFacts& facts);
+// The scroll bar's value one page up or down from its current value, kept in its range.
+double scrolledValue(const ScrollBarFacts& bar, double page, bool up);
+// Whether a set of interface names holds one.
+bool hasInterface(const ElementFacts& facts, const char* interface);
+
+}  // namespace helper::platform::freedesktop

@@ -1,0 +1,148 @@
+#include "platform/linux/atspi/bus_batch.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace helper::platform::freedesktop {
+namespace {
+
+// The library's own default, used when no timeout was set.
+constexpr std::uint64_t kDefaultTimeoutMicros = 25'000'000;
+// sd-bus times calls out itself once it is connected; this margin lets it speak first and
+// bounds the wait while it is still connecting (authentication has no per-call timeout).
+constexpr std::uint64_t kDeadlineMarginMicros = 100'000;
+
+std::uint64_t nowMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+}
+
+// Whether an error reply means the peer stopped answering or the connection went away.
+bool peerLost(sd_bus_message* reply) {
+  const sd_bus_error* error = sd_bus_message_get_error(reply);
+  if (!error || !error->name) return false;
+  return sd_bus_error_has_names(error, SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_TIMEOUT,
+                                SD_BUS_ERROR_DISCONNECTED, SD_BUS_ERROR_SERVICE_UNKNOWN,
+                                SD_BUS_ERROR_NAME_HAS_NO_OWNER) != 0;
+}
+
+}  // namespace
+
+int noArguments(sd_bus_message*) { return 0; }
+
+BusBatch::BusBatch(BusChannel& channel, TransportCounts& counts)
+    : channel_(channel), counts_(counts) {}
+
+BusBatch::~BusBatch() {
+  // Slots still pending are cancelled by their handles; their handlers never run.
+  pending_.clear();
+}
+
+void BusBatch::call(const std::string& path, const char* interface, const char* member,
+                    const ArgumentWriter& writeArguments, ReplyHandler onReply) {
+  callAt(channel_.destination, path, interface, member, writeArguments, std::move(onReply));
+}
+
+void BusBatch::callAt(const std::string& destinationName, const std::string& path,
+                      const char* interface, const char* member,
+                      const ArgumentWriter& writeArguments, ReplyHandler onReply) {
+  if (channel_.dead || !channel_.bus) {
+    onReply(nullptr);
+    return;
+  }
+  sd_bus_message* raw = nullptr;
+  const char* destination = destinationName.empty() ? nullptr : destinationName.c_str();
+  if (sd_bus_message_new_method_call(channel_.bus, &raw, destination, path.c_str(), interface,
+                                     member) < 0) {
+    onReply(nullptr);
+    return;
+  }
+  MessageHandle message(raw);
+  if (writeArguments(message.get()) < 0) {
+    onReply(nullptr);
+    return;
+  }
+  auto pending = std::make_unique<Pending>();
+  pending->batch = this;
+  pending->onReply = std::move(onReply);
+  sd_bus_slot* slot = nullptr;
+  std::uint64_t timeout = channel_.timeoutMicros ? channel_.timeoutMicros : kDefaultTimeoutMicros;
+  if (sd_bus_call_async(channel_.bus, &slot, message.get(), &BusBatch::onMessage, pending.get(),
+                        timeout) < 0) {
+    // A connection that cannot take a message any more is gone.
+    channel_.dead = true;
+    pending->onReply(nullptr);
+    return;
+  }
+  pending->slot.reset(slot);
+  ++counts_.calls;
+  ++outstanding_;
+  deadline_ = std::max(deadline_, nowMicros() + timeout + kDeadlineMarginMicros);
+  pending_.push_back(std::move(pending));
+}
+
+int BusBatch::onMessage(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+  auto& pending = *static_cast<Pending*>(userdata);
+  pending.batch->finish(pending, reply);
+  return 0;
+}
+
+void BusBatch::finish(Pending& pending, sd_bus_message* reply) {
+  if (pending.done) return;
+  pending.done = true;
+  --outstanding_;
+  if (reply && sd_bus_message_is_method_error(reply, nullptr)) {
+    if (peerLost(reply)) channel_.dead = true;
+    reply = nullptr;
+  }
+  auto handler = std::move(pending.onReply);
+  handler(reply);
+}
+
+void BusBatch::failOutstanding() {
+  channel_.dead = true;
+  // Handlers may add calls; on a dead channel those fail at once and add nothing pending.
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Pending& pending = *pending_[i];
+    if (pending.done) continue;
+    pending.slot.reset();
+    finish(pending, nullptr);
+  }
+}
+
+void BusBatch::run() {
+  if (outstanding_ > 0) ++counts_.rounds;
+  while (outstanding_ > 0) {
+    int processed = sd_bus_process(channel_.bus, nullptr);
+    if (processed < 0) {
+      failOutstanding();
+      break;
+    }
+    if (processed > 0) continue;
+    std::uint64_t now = nowMicros();
+    if (now >= deadline_) {
+      failOutstanding();
+      break;
+    }
+    if (sd_bus_wait(channel_.bus, deadline_ - now) < 0) {
+      failOutstanding();
+      break;
+    }
+  }
+}
+
+MessageHandle callAlone(BusChannel& channel, TransportCounts& counts, const std::string& path,
+                        const char* interface, const char* member,
+                        const ArgumentWriter& writeArguments) {
+  MessageHandle answer;
+  BusBatch batch(channel, counts);
+  batch.call(path, interface, member, writeArguments,
+             [&answer](sd_bus_message* reply) { answer.reset(sd_bus_message_ref(reply)); });
+  batch.run();
+  return answer;
+}
+
+}  // namespace helper::platform::freedesktop

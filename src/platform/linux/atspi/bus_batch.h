@@ -1,0 +1,77 @@
+// Method calls sent together on one D-Bus connection and awaited together, so that a round of
+// requests costs one round trip. A timed-out or broken connection is marked dead, after which
+// every call on it fails at once.
+//
+// Error rule: a call that fails, times out or answers with an error hands its handler a null
+// reply; nothing throws and nothing is written anywhere.
+#pragma once
+
+#include "platform/linux/atspi/sd_bus_handles.h"
+#include "platform/linux/atspi/transport_counts.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace helper::platform::freedesktop {
+
+// Where calls go: a connection, the bus name of the peer ("" on a peer-to-peer connection),
+// the per-call timeout, and whether the peer has stopped answering.
+struct BusChannel {
+  sd_bus* bus = nullptr;
+  std::string destination;
+  std::uint64_t timeoutMicros = 0;  // 0: the library's default
+  bool dead = false;
+};
+
+// Appends a call's arguments to its message; returns a negative errno on failure.
+using ArgumentWriter = std::function<int(sd_bus_message*)>;
+// Receives a call's reply, or null when the call failed.
+using ReplyHandler = std::function<void(sd_bus_message*)>;
+
+class BusBatch {
+ public:
+  BusBatch(BusChannel& channel, TransportCounts& counts);
+  BusBatch(const BusBatch&) = delete;
+  BusBatch& operator=(const BusBatch&) = delete;
+  ~BusBatch();
+
+  // Sends a method call now; its handler runs during run(), or at once if it cannot be sent.
+  // Handlers may send further calls on the same batch.
+  void call(const std::string& path, const char* interface, const char* member,
+            const ArgumentWriter& writeArguments, ReplyHandler onReply);
+  // The same, to another bus name on the channel's connection.
+  void callAt(const std::string& destination, const std::string& path, const char* interface,
+              const char* member, const ArgumentWriter& writeArguments, ReplyHandler onReply);
+  // Waits until every call sent has been answered, has failed or has run out of time.
+  void run();
+
+ private:
+  struct Pending {
+    BusBatch* batch = nullptr;
+    ReplyHandler onReply;
+    SlotHandle slot;
+    bool done = false;
+  };
+  static int onMessage(sd_bus_message* reply, void* userdata, sd_bus_error* error);
+  void finish(Pending& pending, sd_bus_message* reply);
+  void failOutstanding();
+
+  BusChannel& channel_;
+  TransportCounts& counts_;
+  std::vector<std::unique_ptr<Pending>> pending_;
+  std::size_t outstanding_ = 0;
+  std::uint64_t deadline_ = 0;  // monotonic microseconds by which the last call must be answered
+};
+
+// The one call alone: the reply, or null when it failed.
+MessageHandle callAlone(BusChannel& channel, TransportCounts& counts, const std::string& path,
+                        const char* interface, const char* member,
+                        const ArgumentWriter& writeArguments);
+
+// Writes no arguments.
+int noArguments(sd_bus_message*);
+
+}  // namespace helper::platform::freedesktop

@@ -1,0 +1,35 @@
+// Fetching what the logic may read of one element in one round of pipelined calls.
+//
+// Error rule: a request that fails leaves its fact empty; nothing throws.
+#pragma once
+
+#include "platform/linux/atspi/atspi_mapping.h"
+#include "platform/linux/atspi/bus_batch.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace helper::platform::freedesktop {
+
+// Child roles fetched per element: the walker considers no more children than this.
+inline constexpr std::size_t kChildRoleLimit = 100;
+
+// The element's role, name, states, interfaces, text, value, action names, children and
+// the roles of its first children; for a scroll pane also its vertical scroll bar. Children
+// listed without a bus name are taken to belong to ownBusName.
+ElementFacts fetchElementFacts(BusChannel& channel, TransportCounts& counts,
+                               const std::string& path, const std::string& ownBusName);
+
+// The vertical scroll bar among a scroll pane's children (with their roles), or nothing.
+std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel, TransportCounts& counts,
+                                                     const ElementFacts& pane);
+
+// The visible height of a component, or nothing.
+std::optional<std::int32_t> fetchHeight(BusChannel& channel, TransportCounts& counts,
+                                        const std::string& path);
+
+// Writes the two arguments of a property read.
+ArgumentWriter propertyOf(const char* interface, const char* property);
+
+}  // namespace helper::platform::freedesktop

@@ -1,0 +1,41 @@
+// Owning handles for sd-bus objects: connections, messages, slots and errors.
+//
+// Error rule: none; each handle releases what it holds when it goes, on every path.
+#pragma once
+
+#include <systemd/sd-bus.h>
+
+#include <memory>
+
+namespace helper::platform::freedesktop {
+
+struct BusRelease {
+  // Flushes nothing: a connection to an application that stopped must not block its release.
+  void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
+};
+struct MessageRelease {
+  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+struct SlotRelease {
+  void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+};
+
+using BusHandle = std::unique_ptr<sd_bus, BusRelease>;
+using MessageHandle = std::unique_ptr<sd_bus_message, MessageRelease>;
+using SlotHandle = std::unique_ptr<sd_bus_slot, SlotRelease>;
+
+// An sd_bus_error freed when it goes.
+class BusError {
+ public:
+  BusError() = default;
+  BusError(const BusError&) = delete;
+  BusError& operator=(const BusError&) = delete;
+  ~BusError() { sd_bus_error_free(&error_); }
+  // The error to fill in.
+  sd_bus_error* get() { return &error_; }
+
+ private:
+  sd_bus_error error_ = SD_BUS_ERROR_NULL;
+};
+
+}  // namespace helper::platform::freedesktop

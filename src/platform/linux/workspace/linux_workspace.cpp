@@ -1,0 +1,221 @@
+#include "platform/linux/workspace/linux_workspace.h"
+
+#include "platform/linux/x11/x11_client_windows.h"
+
+#include <pwd.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace helper::platform::freedesktop {
+namespace {
+
+constexpr std::uint64_t kBusCallTimeoutMicros = 2'000'000;
+constexpr std::size_t kMostBusNames = 256;
+constexpr std::size_t kMostDesktopFileBytes = 256 * 1024;
+
+std::string readSmallFile(const std::filesystem::path& path, std::size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(limit, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(limit));
+  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return text;
+}
+
+// Where desktop files live, in the order of precedence (the user's own first). Fixed places:
+// the helper reads no environment.
+std::vector<std::filesystem::path> desktopFileDirectories() {
+  std::vector<std::filesystem::path> directories;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+    std::filesystem::path home = user->pw_dir;
+    directories.push_back(home / ".local/share/applications");
+    directories.push_back(home / ".local/share/flatpak/exports/share/applications");
+  }
+  for (const char* shared :
+       {"/usr/local/share/applications", "/usr/share/applications",
+        "/var/lib/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications"}) {
+    directories.emplace_back(shared);
+  }
+  return directories;
+}
+
+struct MessageUnref {
+  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+struct BusClose {
+  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+
+// A call to the session bus daemon itself; null when it failed.
+Message callBusDaemon(sd_bus* bus, const char* member, const char* types, const char* argument) {
+  sd_bus_message* call = nullptr;
+  if (sd_bus_message_new_method_call(bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", member) < 0) {
+    return nullptr;
+  }
+  Message owned(call);
+  if (types && sd_bus_message_append(call, types, argument) < 0) return nullptr;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  int called = sd_bus_call(bus, call, kBusCallTimeoutMicros, &error, &reply);
+  sd_bus_error_free(&error);
+  return called < 0 ? nullptr : Message(reply);
+}
+
+bool processRunning(std::int32_t pid) {
+  return pid > 0 && ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
+LinuxWorkspace::LinuxWorkspace(X11Connection& display,
+                               std::function<AtspiAccessibility&()> accessibility)
+    : display_(display), accessibility_(std::move(accessibility)) {}
+
+LinuxWorkspace::~LinuxWorkspace() = default;
+
+std::vector<X11WindowFacts> LinuxWorkspace::windowsNow() {
+  auto windows = clientWindowsFrontToBack(display_);
+  return windows ? std::move(*windows) : std::vector<X11WindowFacts>{};
+}
+
+const std::vector<RegistryApplication>& LinuxWorkspace::registry() {
+  if (!registry_) registry_ = accessibility_().registryApplications();
+  return *registry_;
+}
+
+const std::vector<DesktopEntry>& LinuxWorkspace::desktopEntries() {
+  if (desktopEntries_) return *desktopEntries_;
+  desktopEntries_.emplace();
+  std::set<std::string> seen;
+  for (const auto& directory : desktopFileDirectories()) {
+    std::error_code failed;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(directory, failed), end; !failed && it != end;
+         it.increment(failed)) {
+      files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      auto id = desktopIdOfFileName(file.filename().string());
+      if (!id || seen.contains(*id)) continue;
+      seen.insert(*id);
+      if (auto entry = desktopEntryOf(*id, readSmallFile(file, kMostDesktopFileBytes))) {
+        desktopEntries_->push_back(std::move(*entry));
+      }
+    }
+  }
+  return *desktopEntries_;
+}
+
+std::vector<std::string> LinuxWorkspace::busNamesOf(std::int32_t pid) {
+  if (!busNames_) {
+    busNames_.emplace();
+    sd_bus* raw = nullptr;
+    // The session bus's address comes the usual way (DBUS_SESSION_BUS_ADDRESS).
+    if (sd_bus_open_user(&raw) >= 0) {
+      std::unique_ptr<sd_bus, BusClose> bus(raw);
+      std::vector<std::string> names;
+      if (auto listed = callBusDaemon(bus.get(), "ListNames", nullptr, nullptr)) {
+        char** strings = nullptr;
+        if (sd_bus_message_read_strv(listed.get(), &strings) >= 0 && strings) {
+          for (char** name = strings; *name; ++name) {
+            if (**name != ':' && names.size() < kMostBusNames) names.emplace_back(*name);
+            std::free(*name);
+          }
+          std::free(strings);
+        }
+      }
+      for (const auto& name : names) {
+        auto owner = callBusDaemon(bus.get(), "GetConnectionUnixProcessID", "s", name.c_str());
+        std::uint32_t ownerPid = 0;
+        if (owner && sd_bus_message_read(owner.get(), "u", &ownerPid) >= 0) {
+          busNames_->emplace(static_cast<std::int32_t>(ownerPid), name);
+        }
+      }
+    }
+  }
+  std::vector<std::string> names;
+  for (auto [it, end] = busNames_->equal_range(pid); it != end; ++it) names.push_back(it->second);
+  return names;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::describe(
+    std::int32_t pid, const std::vector<X11WindowFacts>& windows) {
+  if (!processRunning(pid)) return std::nullopt;
+  ApplicationFacts facts;
+  facts.pid = pid;
+  bool hasWindow = false;
+  for (const auto& window : windows) {
+    if (window.pid != pid) continue;
+    hasWindow = true;
+    if (windowLayerOf(window.kind) == 0) facts.hasNormalWindow = true;
+    if (!facts.gtkApplicationId && window.gtkApplicationId) {
+      facts.gtkApplicationId = window.gtkApplicationId;
+    }
+    if (facts.wmClass.empty() && !window.className.empty()) {
+      facts.wmInstance = window.instanceName;
+      facts.wmClass = window.className;
+    }
+  }
+  const RegistryApplication* registered = nullptr;
+  auto findRegistered = [&] {
+    for (const auto& application : registry()) {
+      if (application.pid == pid) return &application;
+    }
+    return static_cast<const RegistryApplication*>(nullptr);
+  };
+  if (!hasWindow) {
+    registered = findRegistered();
+    if (!registered) return std::nullopt;
+  }
+  auto root = "/proc/" + std::to_string(pid);
+  std::error_code failed;
+  auto executable = std::filesystem::read_symlink(root + "/exe", failed);
+  if (!failed) facts.executable = executable.string();
+  facts.cgroup = readSmallFile(root + "/cgroup", 64 * 1024);
+  if (!facts.gtkApplicationId) facts.ownedBusNames = busNamesOf(pid);
+
+  const auto& entries = desktopEntries();
+  // The registry's name counts only where no desktop file names the application.
+  if (!desktopEntryFor(facts, entries)) {
+    if (!registered) registered = findRegistered();
+    if (registered) facts.accessibleName = registered->name;
+  }
+  return runningApplicationOf(facts, entries);
+}
+
+std::vector<RunningApplication> LinuxWorkspace::runningApplications() {
+  auto windows = windowsNow();
+  std::set<std::int32_t> pids;
+  for (const auto& window : windows) {
+    if (window.pid) pids.insert(*window.pid);
+  }
+  for (const auto& application : registry()) {
+    if (application.pid > 0) pids.insert(application.pid);
+  }
+  std::vector<RunningApplication> applications;
+  for (auto pid : pids) {
+    if (auto application = describe(pid, windows)) applications.push_back(std::move(*application));
+  }
+  return applications;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::runningApplication(std::int32_t pid) {
+  return describe(pid, windowsNow());
+}
+
+std::optional<std::string> LinuxWorkspace::mainBundleIdentifier() {
+  return std::string(kHelperBundleIdentifier);
+}
+
+std::int32_t LinuxWorkspace::processIdentifier() { return static_cast<std::int32_t>(::getpid()); }
+
+}  // namespace helper::platform::freedesktop

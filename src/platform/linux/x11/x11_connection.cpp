@@ -1,0 +1,98 @@
+#include "platform/linux/x11/x11_connection.h"
+
+#include <poll.h>
+#include <xcb/xcbext.h>
+
+namespace helper::platform::freedesktop {
+
+X11Connection::X11Connection() = default;
+X11Connection::~X11Connection() = default;
+
+xcb_connection_t* X11Connection::connection() {
+  if (!tried_) {
+    tried_ = true;
+    int screenNumber = 0;
+    // The display comes the usual way, from DISPLAY; xcb writes nothing on failure.
+    connection_.reset(xcb_connect(nullptr, &screenNumber));
+    if (xcb_connection_has_error(connection_.get())) {
+      connection_.reset();
+    } else {
+      auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
+      for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+      if (screens.rem) {
+        root_ = screens.data->root;
+        width_ = screens.data->width_in_pixels;
+        height_ = screens.data->height_in_pixels;
+      } else {
+        connection_.reset();
+      }
+    }
+  }
+  if (connection_ && xcb_connection_has_error(connection_.get())) failed_ = true;
+  return failed_ ? nullptr : connection_.get();
+}
+
+std::vector<xcb_atom_t> X11Connection::atoms(const std::vector<std::string>& names) {
+  std::vector<xcb_atom_t> result(names.size(), XCB_ATOM_NONE);
+  auto* x = connection();
+  if (!x) return result;
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const auto& name : names) {
+    cookies.push_back(xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+  }
+  auto deadline = std::chrono::steady_clock::now() + kX11ReadingLimit;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (auto answer = reply<xcb_intern_atom_reply_t>(cookies[i], deadline)) {
+      result[i] = answer->atom;
+    }
+  }
+  return result;
+}
+
+bool X11Connection::awaitAnswer(unsigned int sequence,
+                                std::chrono::steady_clock::time_point deadline, void** answer,
+                                xcb_generic_error_t** error) {
+  auto* x = connection();
+  if (!x) return false;
+  xcb_flush(x);
+  while (true) {
+    if (xcb_poll_for_reply(x, sequence, answer, error)) return true;
+    if (xcb_connection_has_error(x)) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      // A server that stops answering: no later request may wait on it either.
+      failed_ = true;
+      return false;
+    }
+    pollfd readable{xcb_get_file_descriptor(x), POLLIN, 0};
+    ::poll(&readable, 1, static_cast<int>(left.count()) + 1);
+  }
+}
+
+void* X11Connection::awaitReply(unsigned int sequence,
+                                std::chrono::steady_clock::time_point deadline) {
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  bool done = awaitAnswer(sequence, deadline, &answer, &error);
+  std::free(error);
+  return done ? answer : nullptr;
+}
+
+bool X11Connection::awaitSuccess(xcb_void_cookie_t checked,
+                                 std::chrono::steady_clock::time_point deadline) {
+  // A request without a reply is known done only once a later one is answered.
+  auto* x = connection();
+  if (!x) return false;
+  auto later = xcb_get_input_focus(x);
+  std::free(awaitReply(later.sequence, deadline));
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  bool done = awaitAnswer(checked.sequence, deadline, &answer, &error);
+  bool failed = error != nullptr;
+  std::free(answer);
+  std::free(error);
+  return done && !failed;
+}
+
+}  // namespace helper::platform::freedesktop

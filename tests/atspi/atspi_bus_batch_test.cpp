@@ -1,0 +1,129 @@
+// Pipelined calls, timeouts and lost peers, against a peer served in process.
+#include "platform/linux/atspi/bus_batch.h"
+
+#include "in_process_peer.h"
+#include "platform/linux/atspi/bus_reading.h"
+
+#include <gtest/gtest.h>
+
+namespace helper::platform::freedesktop {
+namespace {
+
+using testing::InProcessPeer;
+
+ArgumentWriter textArgument(const std::string& text) {
+  return
+      [text](sd_bus_message* message) { return sd_bus_message_append(message, "s", text.c_str()); };
+}
+
+TEST(AtspiBusBatch, CallsSentTogetherAreAnsweredInOneRound) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  ASSERT_TRUE(peer.client());
+  BusChannel channel{peer.client(), "", 5'000'000};
+  TransportCounts counts;
+  std::vector<std::optional<std::string>> answers(50);
+  BusBatch batch(channel, counts);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    batch.call("/o", "org.example.Test", "Echo", textArgument("n" + std::to_string(i)),
+               [&answers, i](sd_bus_message* reply) { answers[i] = readString(reply); });
+  }
+  batch.run();
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i], "n" + std::to_string(i));
+  }
+  EXPECT_EQ(counts.calls, 50U);
+  EXPECT_EQ(counts.rounds, 1U);
+  EXPECT_FALSE(channel.dead);
+}
+
+TEST(AtspiBusBatch, HandlersMaySendFurtherCallsThatTheSameRunAwaits) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 5'000'000};
+  TransportCounts counts;
+  std::optional<std::string> second;
+  BusBatch batch(channel, counts);
+  batch.call("/o", "org.example.Test", "Number", noArguments, [&](sd_bus_message* reply) {
+    auto number = readUint32(reply);
+    ASSERT_EQ(number, 7U);
+    batch.call("/o", "org.example.Test", "Echo", textArgument(std::to_string(*number)),
+               [&](sd_bus_message* echo) { second = readString(echo); });
+  });
+  batch.run();
+  EXPECT_EQ(second, "7");
+}
+
+TEST(AtspiBusBatch, AnErrorReplyFailsThatCallAlone) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 5'000'000};
+  TransportCounts counts;
+  bool failed = false;
+  BusBatch batch(channel, counts);
+  batch.call("/o", "org.example.Test", "Fail", noArguments,
+             [&](sd_bus_message* reply) { failed = reply == nullptr; });
+  batch.run();
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(channel.dead);
+  EXPECT_EQ(readString(callAlone(channel, counts, "/o", "org.example.Test", "Echo",
+                                 textArgument("still here"))
+                           .get()),
+            "still here");
+}
+
+TEST(AtspiBusBatch, ATimeoutKillsTheChannelAndLaterCallsFailAtOnce) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 200'000};
+  TransportCounts counts;
+  std::optional<std::string> beside;
+  bool neverFailed = false;
+  {
+    BusBatch batch(channel, counts);
+    batch.call("/o", "org.example.Test", "Never", noArguments,
+               [&](sd_bus_message* reply) { neverFailed = reply == nullptr; });
+    batch.call("/o", "org.example.Test", "Echo", textArgument("beside"),
+               [&](sd_bus_message* reply) { beside = readString(reply); });
+    batch.run();
+  }
+  EXPECT_TRUE(neverFailed);
+  EXPECT_EQ(beside, "beside");  // answered before the other call ran out of time
+  EXPECT_TRUE(channel.dead);
+
+  auto sentBefore = counts.calls;
+  BusBatch later(channel, counts);
+  bool ranInsideCall = false;
+  later.call("/o", "org.example.Test", "Echo", textArgument("x"),
+             [&](sd_bus_message* reply) { ranInsideCall = reply == nullptr; });
+  EXPECT_TRUE(ranInsideCall);  // before run(): nothing was sent, nothing is awaited
+  later.run();
+  EXPECT_EQ(counts.calls, sentBefore);
+}
+
+TEST(AtspiBusBatch, APeerThatNeverAnswersIsBoundedByTheTimeout) {
+  // Not even authentication completes, where sd-bus has no per-call timeout of its own.
+  InProcessPeer peer(InProcessPeer::Mode::silent);
+  BusChannel channel{peer.client(), "", 200'000};
+  TransportCounts counts;
+  auto reply = callAlone(channel, counts, "/o", "org.example.Test", "Number", noArguments);
+  EXPECT_FALSE(reply);
+  EXPECT_TRUE(channel.dead);
+}
+
+TEST(AtspiBusBatch, APeerThatHangsUpFailsItsPendingCalls) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 5'000'000};
+  TransportCounts counts;
+  ASSERT_TRUE(readUint32(
+      callAlone(channel, counts, "/o", "org.example.Test", "Number", noArguments).get()));
+  peer.hangUp();
+  std::vector<bool> failed;
+  BusBatch batch(channel, counts);
+  for (int i = 0; i < 3; ++i) {
+    batch.call("/o", "org.example.Test", "Number", noArguments,
+               [&](sd_bus_message* reply) { failed.push_back(reply == nullptr); });
+  }
+  batch.run();
+  EXPECT_EQ(failed, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(channel.dead);
+}
+
+}  // namespace
+}  // namespace helper::platform::freedesktop

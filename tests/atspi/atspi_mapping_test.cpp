@@ -1,0 +1,269 @@
+// Translation of AT-SPI facts into the attributes, actions and settable tests the logic reads.
+#include "platform/linux/atspi/atspi_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace helper::platform::freedesktop {
+namespace {
+
+constexpr std::uint64_t bit(unsigned n) { return std::uint64_t{1} << n; }
+
+// An element of the tests: the object it was made for.
+class RefElement final : public ElementObject {
+ public:
+  explicit RefElement(ObjectRef object) : object_(std::move(object)) {}
+  bool sameObject(const ElementObject& other) const override {
+    auto element = dynamic_cast<const RefElement*>(&other);
+    return element && element->object_ == object_;
+  }
+  ObjectRef object_;
+};
+
+Element makeRef(const ObjectRef& object) { return Element(std::make_shared<RefElement>(object)); }
+
+// The objects behind a list-valued attribute, in order.
+std::vector<std::string> pathsIn(const AttributeResult& result) {
+  std::vector<std::string> paths;
+  auto list = result.value ? std::get_if<AttributeList>(&*result.value) : nullptr;
+  if (!list) return paths;
+  for (const auto& item : *list) {
+    auto element = std::get_if<Element>(&item);
+    auto ref = element ? dynamic_cast<const RefElement*>(element->object()) : nullptr;
+    paths.push_back(ref ? ref->object_.path : "?");
+  }
+  return paths;
+}
+
+std::string stringIn(const AttributeResult& result) {
+  auto text = result.value ? std::get_if<std::string>(&*result.value) : nullptr;
+  return text ? *text : "<not a string>";
+}
+
+std::vector<std::string> actionsIn(const AttributeResult& result) {
+  std::vector<std::string> names;
+  auto list = result.value ? std::get_if<AttributeList>(&*result.value) : nullptr;
+  if (!list) return {"<not a list>"};
+  for (const auto& item : *list) names.push_back(std::get<std::string>(item));
+  return names;
+}
+
+ElementFacts factsOfRole(std::uint32_t role, std::uint64_t states = 0) {
+  ElementFacts facts;
+  facts.role = role;
+  facts.states = states;
+  facts.name = "";
+  facts.interfaces = std::vector<std::string>{};
+  facts.children = std::vector<ObjectRef>{};
+  return facts;
+}
+
+TEST(AtspiRoles, MapToTheAxRoleThatReadsMostNaturally) {
+  struct Case {
+    std::uint32_t role;
+    std::uint64_t states;
+    std::vector<std::optional<std::uint32_t>> childRoles;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {75, 0, {}, "AXApplication"},
+      {23, 0, {}, "AXWindow"},
+      {69, 0, {}, "AXWindow"},
+      {16, 0, {}, "AXWindow"},
+      {2, 0, {}, "AXWindow"},
+      {19, 0, {}, "AXWindow"},
+      {43, 0, {}, "AXButton"},
+      {62, 0, {}, "AXCheckBox"},
+      {7, 0, {}, "AXCheckBox"},
+      {44, 0, {}, "AXRadioButton"},
+      {61, 0, {}, "AXTextField"},
+      {61, bit(26), {}, "AXTextField"},
+      {61, bit(17), {}, "AXTextArea"},
+      {79, 0, {}, "AXTextField"},
+      {79, bit(17), {}, "AXTextArea"},
+      {40, 0, {}, "AXSecureTextField"},
+      {11, 0, {}, "AXPopUpButton"},
+      {11, 0, {33, std::nullopt}, "AXPopUpButton"},
+      {11, 0, {33, 61}, "AXComboBox"},
+      {11, 0, {79}, "AXComboBox"},
+      {52, 0, {}, "AXIncrementor"},
+      {51, 0, {}, "AXSlider"},
+      {48, 0, {}, "AXScrollBar"},
+      {49, 0, {}, "AXScrollArea"},
+      {42, 0, {}, "AXProgressIndicator"},
+      {103, 0, {}, "AXLevelIndicator"},
+      {34, 0, {}, "AXMenuBar"},
+      {33, 0, {}, "AXMenu"},
+      {35, 0, {}, "AXMenuItem"},
+      {38, 0, {}, "AXTabGroup"},
+      {37, 0, {}, "AXRadioButton"},
+      {55, 0, {}, "AXTable"},
+      {66, 0, {}, "AXOutline"},
+      {56, 0, {}, "AXCell"},
+      {31, 0, {}, "AXList"},
+      {32, 0, {}, "AXRow"},
+      {29, 0, {}, "AXStaticText"},
+      {88, 0, {}, "AXLink"},
+      {27, 0, {}, "AXImage"},
+      {26, 0, {}, "AXImage"},
+      {50, 0, {}, "AXSplitter"},
+      {20, 0, {}, "AXGroup"},
+      {39, 0, {}, "AXGroup"},
+      {67, 0, {}, "AXUnknown"},
+      {0, 0, {}, "AXUnknown"},
+      {4000, 0, {}, "AXUnknown"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(axRole(c.role, c.states, c.childRoles), c.expected) << "role " << c.role;
+  }
+}
+
+TEST(AtspiRoles, RoleAloneDecidesAllButTextEntryAndComboBox) {
+  for (std::uint32_t role : {61U, 79U, 11U}) EXPECT_FALSE(axRoleFromRoleAlone(role)) << role;
+  for (std::uint32_t role = 0; role < 140; ++role) {
+    if (role == 61 || role == 79 || role == 11) continue;
+    EXPECT_EQ(axRoleFromRoleAlone(role), axRole(role, ~std::uint64_t{0}, {79})) << role;
+  }
+  for (std::uint32_t role : {23U, 69U, 16U, 2U, 19U}) EXPECT_TRUE(isWindowRole(role));
+  for (std::uint32_t role : {75U, 39U, 43U, 24U}) EXPECT_FALSE(isWindowRole(role));
+}
+
+TEST(AtspiActions, PressLikeNamesArePressesAndActivateOnlyOffText) {
+  struct Case {
+    const char* name;
+    std::uint32_t role;
+    bool press;
+  };
+  const Case cases[] = {
+      {"click", 43, true},         {"press", 11, true},
+      {"toggle", 56, true},        {"jump", 88, true},
+      {"activate", 56, true},      {"activate", 43, true},
+      {"activate", 61, false},     {"activate", 79, false},
+      {"activate", 40, false},     {"activate", 52, false},
+      {"peek", 40, false},         {"win.close", 23, false},
+      {"window.close", 23, false}, {"clipboard.copy", 29, false},
+      {"Click", 43, false},        {"", 43, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isPressAction(c.name, c.role), c.press) << c.name << " on " << c.role;
+  }
+}
+
+TEST(AtspiActions, PressIsTheFirstPressLikeActionByIndex) {
+  auto password = factsOfRole(40);
+  password.actionNames = std::vector<std::string>{"activate", "peek"};
+  EXPECT_FALSE(pressActionIndex(password));
+  auto frame = factsOfRole(23);
+  frame.actionNames = std::vector<std::string>{"win.close", "clipboard.paste", "click", "press"};
+  EXPECT_EQ(pressActionIndex(frame), 2U);
+  auto unknown = factsOfRole(43);
+  EXPECT_FALSE(pressActionIndex(unknown));  // the action names could not be read
+  EXPECT_EQ(actionsIn(actionNamesFrom(frame)), std::vector<std::string>{"AXPress"});
+  EXPECT_EQ(actionsIn(actionNamesFrom(password)), std::vector<std::string>{});
+  ElementFacts gone;
+  EXPECT_EQ(actionNamesFrom(gone).code, kCannotComplete);
+}
+
+TEST(AtspiActions, ScrollPaneScrollsByPageOnlyWhenItsVerticalBarCanMove) {
+  auto pane = factsOfRole(49);
+  EXPECT_EQ(actionsIn(actionNamesFrom(pane)), std::vector<std::string>{});
+  pane.verticalScrollBar = ScrollBarFacts{{":1.2", "/bar"}, 0, 0, 5470};
+  EXPECT_EQ(actionsIn(actionNamesFrom(pane)),
+            (std::vector<std::string>{"AXScrollUpByPage", "AXScrollDownByPage"}));
+  pane.verticalScrollBar->maximum = 0;  // everything fits: nothing to scroll
+  EXPECT_FALSE(canScrollByPage(pane));
+  auto panel = factsOfRole(39);
+  panel.verticalScrollBar = ScrollBarFacts{{":1.2", "/bar"}, 0, 0, 100};
+  EXPECT_FALSE(canScrollByPage(panel));
+}
+
+TEST(AtspiActions, ScrolledValueMovesOnePageAndStaysInRange) {
+  ScrollBarFacts bar{{}, 500, 0, 5470};
+  EXPECT_EQ(scrolledValue(bar, 547, false), 1047);
+  EXPECT_EQ(scrolledValue(bar, 547, true), 0);
+  bar.current = 5300;
+  EXPECT_EQ(scrolledValue(bar, 547, false), 5470);
+  bar.maximum = -3;  // a garbled range keeps to its minimum
+  EXPECT_EQ(scrolledValue(bar, 547, false), 0);
+}
+
+TEST(AtspiAttributes, RoleSubroleAndTitle) {
+  auto entry = factsOfRole(61, bit(17));
+  entry.name = "Notes";
+  EXPECT_EQ(stringIn(attributeFrom(entry, "AXRole", makeRef)), "AXTextArea");
+  EXPECT_EQ(stringIn(attributeFrom(entry, "AXTitle", makeRef)), "Notes");
+  EXPECT_EQ(attributeFrom(entry, "AXSubrole", makeRef).code, kNoValue);
+  auto password = factsOfRole(40);
+  EXPECT_EQ(stringIn(attributeFrom(password, "AXSubrole", makeRef)), "AXSecureTextField");
+  EXPECT_EQ(stringIn(attributeFrom(password, "AXRole", makeRef)), "AXSecureTextField");
+
+  ElementFacts gone;  // every request failed
+  for (const char* name :
+       {"AXRole", "AXSubrole", "AXTitle", "AXValue", "AXChildren", "AXWindows"}) {
+    auto result = attributeFrom(gone, name, makeRef);
+    EXPECT_EQ(result.code, kCannotComplete) << name;
+    EXPECT_FALSE(result.value) << name;
+  }
+  for (const char* name : {"AXFocused", "AXPosition", "AXDescription", ""}) {
+    EXPECT_EQ(attributeFrom(entry, name, makeRef).code, kAttributeUnsupported) << name;
+  }
+}
+
+TEST(AtspiAttributes, ValueComesFromTextElseFromTheValueInterface) {
+  auto field = factsOfRole(61);
+  field.interfaces = std::vector<std::string>{kTextInterface, kValueInterface};
+  field.text = "hello";
+  field.value = 4;
+  EXPECT_EQ(stringIn(attributeFrom(field, "AXValue", makeRef)), "hello");
+  field.text.reset();  // the text read failed: no falling back to the number
+  EXPECT_EQ(attributeFrom(field, "AXValue", makeRef).code, kCannotComplete);
+
+  auto slider = factsOfRole(51);
+  slider.interfaces = std::vector<std::string>{kValueInterface};
+  slider.value = 0.25;
+  slider.text = "stale";  // an element without the Text interface has no text
+  auto result = attributeFrom(slider, "AXValue", makeRef);
+  ASSERT_EQ(result.code, 0);
+  EXPECT_EQ(std::get<double>(*result.value), 0.25);
+
+  auto button = factsOfRole(43);
+  EXPECT_EQ(attributeFrom(button, "AXValue", makeRef).code, kAttributeUnsupported);
+  button.interfaces.reset();
+  EXPECT_EQ(attributeFrom(button, "AXValue", makeRef).code, kCannotComplete);
+}
+
+TEST(AtspiAttributes, ChildrenInOrderAndWindowsOnlyOnTheApplication) {
+  auto application = factsOfRole(75);
+  application.children = std::vector<ObjectRef>{{":1.5", "/frame"},
+                                                {":1.5", "/tooltip"},
+                                                {":1.5", "/dialog"},
+                                                {":1.5", "/unknown"},
+                                                {":1.5", "/window"}};
+  application.childRoles = {23, 64, 16, std::nullopt, 69};
+  EXPECT_EQ(pathsIn(attributeFrom(application, "AXChildren", makeRef)),
+            (std::vector<std::string>{"/frame", "/tooltip", "/dialog", "/unknown", "/window"}));
+  EXPECT_EQ(pathsIn(attributeFrom(application, "AXWindows", makeRef)),
+            (std::vector<std::string>{"/frame", "/dialog", "/window"}));
+  auto frame = factsOfRole(23);
+  EXPECT_EQ(attributeFrom(frame, "AXWindows", makeRef).code, kAttributeUnsupported);
+  auto none = attributeFrom(frame, "AXChildren", makeRef);
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(pathsIn(none), std::vector<std::string>{});
+}
+
+TEST(AtspiSettable, ValueIsSettableOnEditableTextInAnEditableState) {
+  auto entry = factsOfRole(61, bit(atspi_state::editable));
+  entry.interfaces = std::vector<std::string>{kTextInterface, kEditableTextInterface};
+  EXPECT_TRUE(valueSettable(entry));
+  entry.states = 0;  // a read-only text view still lists the interface
+  EXPECT_FALSE(valueSettable(entry));
+  auto label = factsOfRole(29, bit(atspi_state::editable));
+  label.interfaces = std::vector<std::string>{kTextInterface};
+  EXPECT_FALSE(valueSettable(label));
+  ElementFacts gone;
+  EXPECT_FALSE(valueSettable(gone));
+}
+
+}  // namespace
+}  // namespace helper::platform::freedesktop

@@ -1,0 +1,67 @@
+#include "in_process_peer.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace helper::platform::freedesktop::testing {
+namespace {
+
+int answer(sd_bus_message* call, void*, sd_bus_error* error) {
+  const char* member = sd_bus_message_get_member(call);
+  if (std::strcmp(member, "Echo") == 0) {
+    const char* text = nullptr;
+    if (sd_bus_message_read(call, "s", &text) < 0) return -EINVAL;
+    return sd_bus_reply_method_return(call, "s", text);
+  }
+  if (std::strcmp(member, "Number") == 0) return sd_bus_reply_method_return(call, "u", 7U);
+  if (std::strcmp(member, "Never") == 0) return 1;  // handled: no reply ever
+  return sd_bus_error_set(error, "org.example.Error.Refused", "refused");
+}
+
+}  // namespace
+
+InProcessPeer::InProcessPeer(Mode mode) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) < 0) return;
+  sd_bus* raw = nullptr;
+  sd_bus_new(&raw);
+  client_.reset(raw);
+  sd_bus_set_fd(client_.get(), fds[0], fds[0]);
+  sd_bus_start(client_.get());
+  serverFd_ = fds[1];
+  if (mode == Mode::silent) return;  // the socket stays open and nobody reads it
+  raw = nullptr;
+  sd_bus_new(&raw);
+  server_.reset(raw);
+  sd_id128_t id{};
+  sd_id128_randomize(&id);
+  sd_bus_set_fd(server_.get(), serverFd_, serverFd_);
+  serverFd_ = -1;
+  sd_bus_set_server(server_.get(), 1, id);
+  sd_bus_set_anonymous(server_.get(), 1);
+  sd_bus_add_fallback(server_.get(), nullptr, "/", answer, nullptr);
+  sd_bus_start(server_.get());
+  thread_ = std::thread([this] { serve(); });
+}
+
+void InProcessPeer::serve() {
+  while (!stop_) {
+    int processed = sd_bus_process(server_.get(), nullptr);
+    if (processed < 0) return;
+    if (processed == 0) sd_bus_wait(server_.get(), 20'000);
+  }
+}
+
+void InProcessPeer::hangUp() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  if (serverFd_ >= 0) close(serverFd_);
+  serverFd_ = -1;
+}
+
+InProcessPeer::~InProcessPeer() { hangUp(); }
+
+}  // namespace helper::platform::freedesktop::testing
