@@ -62,7 +62,7 @@ Message callBusDaemon(sd_bus* bus, const char* member, const char* types, const 
   }
   Message owned(call);
   if (types && sd_bus_message_append(call, types, argument) < 0) return nullptr;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
   sd_bus_message* reply = nullptr;
   int called = sd_bus_call(bus, call, kBusCallTimeoutMicros, &error, &reply);
   sd_bus_error_free(&error);
