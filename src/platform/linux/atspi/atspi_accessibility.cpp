@@ -51,7 +51,7 @@ class AtspiBackend final : public AtspiAccessibility {
  public:
   AtspiBackend() : bus_(counts_) {}
 
-  bool isProcessTrusted() override { return bus_.registryReachable() && bus_.enabled(); }
+  bool isProcessTrusted() override { return bus_.reachable() && bus_.enabled(); }
 
   bool isProcessTrustedWithPrompt() override {
     // The desktop's own switch stands for the permission: turning it on is the prompt.
