@@ -88,6 +88,15 @@ a11y_enabled() {
     grep -q 'boolean true'
 }
 wait_for "accessibility" a11y_enabled
+# The registry is started on demand; ask it once so that applications find it at start-up.
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+  org.a11y.Bus.GetAddress | tr -d ' ')
+registry_ready() {
+  gdbus call --address "$a11y_address" --dest org.a11y.atspi.Registry \
+    --object-path /org/a11y/atspi/accessible/root \
+    --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible ChildCount
+}
+wait_for "the accessibility registry" registry_ready
 
 # logind, mocked: one session "c1" of this user, active, local, on seat0. GetSessionByPID
 # answers it for every process and the user's display session is it too.

@@ -35,6 +35,9 @@ TEST(DesktopEntry, ReadsTheApplicationGroupOnly) {
   EXPECT_FALSE(desktopEntryOf("a", "[Desktop Entry]\nType=Link\nName=A\n"));
   EXPECT_FALSE(desktopEntryOf("a", "[Desktop Entry]\nType=Application\nHidden=true\n"));
   EXPECT_FALSE(desktopEntryOf("a", "Type=Application\nName=A\n"));
+  EXPECT_FALSE(desktopEntryOf("python3.11",
+                              "[Desktop Entry]\nType=Application\nName=Python\n"
+                              "Exec=/usr/bin/python3.11\nTerminal=true\n"));
   EXPECT_EQ(desktopEntryOf("a", "[Desktop Entry]\nType=Application\nExec=\"/opt/My App/run\" x\n")
                 ->executableName,
             "run");

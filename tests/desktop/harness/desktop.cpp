@@ -167,7 +167,8 @@ CommandResult runCommand(const std::vector<std::string>& argv) {
 Application::Application(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& extraVariables) {
   static int started = 0;
-  auto log = desktopStateDirectory() + "/app-" + std::to_string(++started) + ".log";
+  log_ = desktopStateDirectory() + "/app-" + std::to_string(++started) + ".log";
+  const auto& log = log_;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -198,6 +199,8 @@ bool Application::running() const {
   if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
   return !exited_;
 }
+
+std::string Application::output() const { return readWhole(log_); }
 
 std::vector<std::uint32_t> Application::windows() const {
   std::vector<std::uint32_t> result;

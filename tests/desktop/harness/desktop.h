@@ -61,9 +61,12 @@ class Application {
   bool waitForRegistry() const;
   // Whether the process is still running.
   bool running() const;
+  // What the application has written on its standard output and error so far.
+  std::string output() const;
 
  private:
   pid_t pid_ = -1;
+  std::string log_;
   mutable bool exited_ = false;
 };
 

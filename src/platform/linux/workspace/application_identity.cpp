@@ -63,7 +63,7 @@ std::optional<std::string> ownIdOf(const ApplicationFacts& facts,
 
 std::optional<DesktopEntry> desktopEntryOf(const std::string& id, const std::string& text) {
   std::istringstream lines(text);
-  bool inEntry = false, seenEntry = false, application = false, hidden = false;
+  bool inEntry = false, seenEntry = false, application = false, hidden = false, terminal = false;
   DesktopEntry entry{id, "", "", ""};
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -85,8 +85,11 @@ std::optional<DesktopEntry> desktopEntryOf(const std::string& id, const std::str
     if (key == "StartupWMClass") entry.startupWmClass = value;
     if (key == "Exec") entry.executableName = programOfExec(value);
     if (key == "Hidden") hidden = value == "true";
+    if (key == "Terminal") terminal = value == "true";
   }
-  if (!seenEntry || !application || hidden) return std::nullopt;
+  // A program run in a terminal has no window of its own to be named by (python3.11.desktop
+  // would otherwise name every Python script).
+  if (!seenEntry || !application || hidden || terminal) return std::nullopt;
   return entry;
 }
 

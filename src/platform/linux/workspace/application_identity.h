@@ -39,7 +39,7 @@ struct ApplicationFacts {
 };
 
 // The desktop entry of a desktop file's text, or nothing when it has no [Desktop Entry]
-// group, is not of type Application or is hidden.
+// group, is not of type Application, is hidden or runs in a terminal.
 std::optional<DesktopEntry> desktopEntryOf(const std::string& id, const std::string& text);
 
 // The desktop id of a desktop file name ("org.gtk.Demo4.desktop" → "org.gtk.Demo4"), or

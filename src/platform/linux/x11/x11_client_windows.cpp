@@ -72,7 +72,7 @@ std::vector<std::uint32_t> itemsOf(const PropertyValue& value) {
   std::vector<std::uint32_t> items;
   if (value.format != 32) return items;
   items.resize(value.bytes.size() / 4);
-  std::memcpy(items.data(), value.bytes.data(), items.size() * 4);
+  if (!items.empty()) std::memcpy(items.data(), value.bytes.data(), items.size() * 4);
   return items;
 }
 
