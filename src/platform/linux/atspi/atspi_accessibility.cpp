@@ -19,7 +19,6 @@
 namespace helper::platform::freedesktop {
 namespace {
 
-constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // Names of applications that do not answer are left empty after this long.
 constexpr std::uint64_t kNameTimeoutMicros = 2'000'000;
 
