@@ -1,23 +1,27 @@
-// AT-SPI snapshot benchmark: the snapshot walk of a running application (windows first, then
-// the application, with the logic's own walker and bounds) through the Linux accessibility
-// area, in process so that its D-Bus traffic can be counted. Each run connects afresh, as a
-// helper process does. Reports the median wall time, the records, and the D-Bus calls and
+// AT-SPI snapshot benchmark of a running application: the "snapshot" request to the real
+// native-helper, timed as whole processes, and the same walk (windows first, then the
+// application, with the logic's own walker and bounds) through the Linux accessibility area
+// in process, so that its D-Bus traffic can be counted; each in-process run connects afresh,
+// as a helper process does. Reports median wall times, the records, and the D-Bus calls and
 // rounds of calls per record.
 //
-// Usage: atspi_snapshot_bench <pid> [runs, default 10] [--records]
-//   (run under the desktop's environment; --records prints the last run's records as JSON)
+// Usage: atspi_snapshot_bench <pid> <bundle id> [runs, default 10] [--records]
+//   (run under the desktop's environment; --records prints the last walk's records as JSON)
 #include "accessibility/element_record.h"
 #include "accessibility/readers.h"
 #include "accessibility/walker.h"
 #include "platform/linux/atspi/atspi_accessibility.h"
+#include "process_timer.h"
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,28 +56,44 @@ Run snapshotOnce(std::int32_t pid) {
   return run;
 }
 
+// The median wall time of the snapshot request as whole helper processes, in milliseconds.
+double processMilliseconds(std::int32_t pid, const std::string& bundleId, int runs) {
+  nlohmann::json request = {{"operation", "snapshot"}, {"pid", pid}, {"bundleId", bundleId}};
+  std::string requestPath = "/tmp/atspi_snapshot_bench." + std::to_string(::getpid()) + ".json";
+  std::ofstream(requestPath) << request.dump();
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto timing = bench::timeProcess({HELPER_BINARY}, requestPath);
+    if (timing.status != 0) break;
+    times.push_back(timing.wallSeconds * 1000);
+  }
+  ::unlink(requestPath.c_str());
+  return times.empty() ? -1 : bench::median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stdout, "usage: atspi_snapshot_bench <pid> [runs] [--records]\n");
+  if (argc < 3) {
+    std::fprintf(stdout, "usage: atspi_snapshot_bench <pid> <bundle id> [runs] [--records]\n");
     return 2;
   }
   auto pid = static_cast<std::int32_t>(std::atoi(argv[1]));
-  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  bool printRecords = argc > 3 && std::strcmp(argv[3], "--records") == 0;
+  std::string bundleId = argv[2];
+  int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  bool printRecords = argc > 4 && std::strcmp(argv[4], "--records") == 0;
+  double helperMs = processMilliseconds(pid, bundleId, runs);
   std::vector<double> times;
   Run last;
   for (int i = 0; i < runs; ++i) {
     last = snapshotOnce(pid);
     times.push_back(last.milliseconds);
   }
-  std::sort(times.begin(), times.end());
   double records = double(std::max<std::size_t>(1, last.records.size()));
   std::fprintf(stdout,
-               "{\"medianMs\": %.1f, \"minMs\": %.1f, \"records\": %zu, \"callsPerRecord\": %.2f, "
-               "\"roundsPerRecord\": %.2f}\n",
-               times[times.size() / 2], times.front(), last.records.size(),
+               "{\"helperProcessMs\": %.1f, \"walkMs\": %.1f, \"records\": %zu, "
+               "\"callsPerRecord\": %.2f, \"roundsPerRecord\": %.2f}\n",
+               helperMs, bench::median(times), last.records.size(),
                double(last.counts.calls) / records, double(last.counts.rounds) / records);
   if (printRecords) {
     for (const auto& record : last.records) {

@@ -65,12 +65,10 @@ bool AccessibilityBus::enable() {
   return reply != nullptr;
 }
 
-bool AccessibilityBus::registryReachable() {
+bool AccessibilityBus::reachable() {
   if (!bus()) return false;
   BusChannel daemon{bus(), kDaemon, kDesktopTimeoutMicros};
-  auto reply = callAlone(
-      daemon, counts_, kDaemonPath, kDaemon, "GetNameOwner",
-      [](sd_bus_message* message) { return sd_bus_message_append(message, "s", kRegistry); });
+  auto reply = callAlone(daemon, counts_, kDaemonPath, kDaemon, "GetId", noArguments);
   return readString(reply.get()).has_value();
 }
 

@@ -32,8 +32,8 @@ class AccessibilityBus {
   bool enabled();
   // Turns the desktop's accessibility switch on; whether the session bus accepted it.
   bool enable();
-  // Whether the registry answers on the accessibility bus.
-  bool registryReachable();
+  // Whether the accessibility bus answers (its registry may start only when first asked).
+  bool reachable();
   // The applications on the registry, in its order, each with its process id; those whose
   // process id the bus daemon cannot tell are left out.
   std::vector<RegisteredObject> registeredApplications();

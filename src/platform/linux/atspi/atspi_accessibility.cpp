@@ -1,6 +1,9 @@
-// Requests of the logic answered over AT-SPI2. Every read of an element is answered from one
-// round of pipelined calls made when the logic turns to that element, and held only while
-// it keeps reading that same element; actions and value changes read the element afresh.
+// Requests of the logic answered over AT-SPI2. Every read of an element is answered from its
+// facts, asked in rounds of pipelined calls within this run and held only while the logic
+// keeps reading that element. A walk (the one user of action names) gets the facts of an
+// element's children asked together when it lists them, when each is first seen; any other
+// request gets an element's facts when it turns to it, so that the checks before an action
+// read the element as it is then. Actions and value changes read the element afresh.
 #include "platform/linux/atspi/atspi_accessibility.h"
 
 #include "platform/linux/atspi/accessibility_bus.h"
@@ -16,7 +19,6 @@
 namespace helper::platform::freedesktop {
 namespace {
 
-constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 // Names of applications that do not answer are left empty after this long.
 constexpr std::uint64_t kNameTimeoutMicros = 2'000'000;
 
@@ -51,7 +53,7 @@ class AtspiBackend final : public AtspiAccessibility {
  public:
   AtspiBackend() : bus_(counts_) {}
 
-  bool isProcessTrusted() override { return bus_.registryReachable() && bus_.enabled(); }
+  bool isProcessTrusted() override { return bus_.reachable() && bus_.enabled(); }
 
   bool isProcessTrustedWithPrompt() override {
     // The desktop's own switch stands for the permission: turning it on is the prompt.
@@ -85,13 +87,17 @@ class AtspiBackend final : public AtspiAccessibility {
     }
     const auto& facts = factsOf(*target);
     auto result = attributeFrom(facts, name, elementMaker(target->link()));
-    if (name == "AXChildren" && result.code == 0) listChildRoles(facts);
+    if (name == "AXChildren" && result.code == 0) {
+      if (walking_) prefetchChildren(*target->link(), facts);
+      listChildRoles(facts);
+    }
     return result;
   }
 
   AttributeResult actionNames(const Element& element) override {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, {}};
+    walking_ = true;
     return actionNamesFrom(factsOf(*target));
   }
 
@@ -174,23 +180,52 @@ class AtspiBackend final : public AtspiAccessibility {
     };
   }
 
-  // The facts of the element the logic is reading, fetched when it turns to this element.
+  // The facts of the element the logic is reading: those prefetched when it was first seen,
+  // else fetched when the logic turns to this element.
   const ElementFacts& factsOf(const AtspiElement& element) {
-    if (!held_ || !(held_->object == element.object())) {
-      auto& link = *element.link();
-      held_ = HeldFacts{element.object(), fetchElementFacts(link.channel(), counts_,
-                                                            element.object().path, link.busName())};
+    if (held_ && held_->object == element.object()) return held_->facts;
+    auto prefetched = prefetched_.find(element.object());
+    if (prefetched != prefetched_.end()) {
+      held_ = HeldFacts{element.object(), std::move(prefetched->second)};
+      prefetched_.erase(prefetched);
+      return held_->facts;
     }
+    auto& link = *element.link();
+    held_ = HeldFacts{element.object(), fetchElementFacts(link.channel(), counts_,
+                                                          element.object().path, link.busName())};
     return held_->facts;
+  }
+
+  // Asks for the facts of the first children of the same application, all together.
+  void prefetchChildren(ApplicationLink& link, const ElementFacts& parent) {
+    std::vector<ObjectRef> objects;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < parent.childRoles.size(); ++i) {
+      const auto& child = (*parent.children)[i];
+      if (child.busName != link.busName() || prefetched_.contains(child)) continue;
+      objects.push_back(child);
+      paths.push_back(child.path);
+    }
+    if (objects.empty()) return;
+    auto facts = fetchElementFacts(link.channel(), counts_, paths, link.busName());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      prefetched_.emplace(std::move(objects[i]), std::move(facts[i]));
+    }
   }
 
   // The roles of the children just listed, each good for the one read that orders them.
   void listChildRoles(const ElementFacts& facts) {
     listedRoles_.clear();
     for (std::size_t i = 0; i < facts.childRoles.size(); ++i) {
-      if (!facts.childRoles[i]) continue;
-      if (auto role = axRoleFromRoleAlone(*facts.childRoles[i])) {
-        listedRoles_.push_back({(*facts.children)[i], *role});
+      const auto& child = (*facts.children)[i];
+      auto prefetched = prefetched_.find(child);
+      if (prefetched != prefetched_.end()) {
+        auto role = attributeFrom(prefetched->second, "AXRole", nullptr);
+        if (role.code == 0) listedRoles_.push_back({child, std::get<std::string>(*role.value)});
+      } else if (facts.childRoles[i]) {
+        if (auto role = axRoleFromRoleAlone(*facts.childRoles[i])) {
+          listedRoles_.push_back({child, *role});
+        }
       }
     }
   }
@@ -206,6 +241,7 @@ class AtspiBackend final : public AtspiAccessibility {
 
   void forget() {
     held_.reset();
+    prefetched_.clear();
     listedRoles_.clear();
   }
 
@@ -267,7 +303,9 @@ class AtspiBackend final : public AtspiAccessibility {
   TransportCounts counts_;
   AccessibilityBus bus_;
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
+  bool walking_ = false;
   std::optional<HeldFacts> held_;
+  std::map<ObjectRef, ElementFacts> prefetched_;
   std::vector<std::pair<ObjectRef, std::string>> listedRoles_;
 };
 

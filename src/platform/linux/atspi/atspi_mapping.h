@@ -47,6 +47,7 @@ struct ObjectRef {
   std::string busName;
   std::string path;
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
+  friend auto operator<=>(const ObjectRef&, const ObjectRef&) = default;
 };
 
 // The Value interface of a scroll bar.

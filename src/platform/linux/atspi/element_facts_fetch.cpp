@@ -21,71 +21,115 @@ ArgumentWriter propertyOf(const char* interface, const char* property) {
   };
 }
 
-ElementFacts fetchElementFacts(BusChannel& channel, TransportCounts& counts,
-                               const std::string& path, const std::string& ownBusName) {
-  ElementFacts facts;
-  BusBatch batch(channel, counts);
-  batch.call(path, kAccessible, "GetRole", noArguments,
-             [&](sd_bus_message* reply) { facts.role = readUint32(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
-             [&](sd_bus_message* reply) { facts.name = readStringProperty(reply); });
-  batch.call(path, kAccessible, "GetState", noArguments,
-             [&](sd_bus_message* reply) { facts.states = readStates(reply); });
-  batch.call(path, kAccessible, "GetInterfaces", noArguments,
-             [&](sd_bus_message* reply) { facts.interfaces = readStrings(reply); });
-  // Asked of every element at once, so that no round waits for the interface list; an
-  // element without the interface answers with an error, which leaves the fact empty.
-  batch.call(
-      path, kTextInterface, "GetText",
-      [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
-      [&](sd_bus_message* reply) { facts.text = readString(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
-             [&](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kActionInterface, "NActions"),
-             [&](sd_bus_message* reply) {
-               auto count = readNumberProperty(reply);
-               if (!count) return;
-               auto n = static_cast<std::int32_t>(std::clamp(*count, 0.0, double(kActionLimit)));
-               facts.actionNames.emplace(static_cast<std::size_t>(n));
-               auto failed = std::make_shared<bool>(false);
-               for (std::int32_t i = 0; i < n; ++i) {
+namespace {
+
+// Asks for the action names once the count is known; one failed name leaves them all unknown.
+void requestActionNames(BusBatch& batch, const std::string& path, ElementFacts& facts,
+                        std::int32_t count) {
+  facts.actionNames.emplace(static_cast<std::size_t>(count));
+  auto failed = std::make_shared<bool>(false);
+  for (std::int32_t i = 0; i < count; ++i) {
+    batch.call(
+        path, kActionInterface, "GetName",
+        [i](sd_bus_message* message) { return sd_bus_message_append_basic(message, 'i', &i); },
+        [&facts, i, failed](sd_bus_message* name) {
+          auto text = readString(name);
+          if (!text) *failed = true;
+          if (*failed) {
+            facts.actionNames.reset();
+          } else if (facts.actionNames) {
+            (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
+          }
+        });
+  }
+}
+
+// Asks for what the interfaces offer: the text, else the value, and the actions.
+void requestInterfaceFacts(BusBatch& batch, const std::string& path, ElementFacts& facts) {
+  if (hasInterface(facts, kTextInterface)) {
+    batch.call(
+        path, kTextInterface, "GetText",
+        [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
+        [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
+  } else if (hasInterface(facts, kValueInterface)) {
+    batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
+               [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
+  }
+  if (hasInterface(facts, kActionInterface)) {
+    batch.call(path, kProperties, "Get", propertyOf(kActionInterface, "NActions"),
+               [&batch, &path, &facts](sd_bus_message* reply) {
+                 auto count = readNumberProperty(reply);
+                 if (!count) return;
+                 requestActionNames(
+                     batch, path, facts,
+                     static_cast<std::int32_t>(std::clamp(*count, 0.0, double(kActionLimit))));
+               });
+  }
+}
+
+// Asks for the children and then the roles of the first of them.
+void requestChildren(BusBatch& batch, const std::string& path, const std::string& ownBusName,
+                     ElementFacts& facts) {
+  batch.call(path, kAccessible, "GetChildren", noArguments,
+             [&batch, &ownBusName, &facts](sd_bus_message* reply) {
+               facts.children = readObjectRefs(reply);
+               if (!facts.children) return;
+               for (auto& child : *facts.children) {
+                 if (child.busName.empty()) child.busName = ownBusName;
+               }
+               std::size_t kept = std::min(facts.children->size(), kChildRoleLimit);
+               facts.childRoles.assign(kept, std::nullopt);
+               for (std::size_t i = 0; i < kept; ++i) {
+                 const auto& child = (*facts.children)[i];
+                 // Objects of another application are asked through their own link.
+                 if (child.busName != ownBusName) continue;
                  batch.call(
-                     path, kActionInterface, "GetName",
-                     [i](sd_bus_message* message) {
-                       return sd_bus_message_append_basic(message, 'i', &i);
-                     },
-                     [&facts, i, failed](sd_bus_message* name) {
-                       auto text = readString(name);
-                       if (!text) *failed = true;
-                       if (*failed) {
-                         facts.actionNames.reset();
-                       } else if (facts.actionNames) {
-                         (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
-                       }
-                     });
+                     child.path, kAccessible, "GetRole", noArguments,
+                     [&facts, i](sd_bus_message* role) { facts.childRoles[i] = readUint32(role); });
                }
              });
-  batch.call(path, kAccessible, "GetChildren", noArguments, [&](sd_bus_message* reply) {
-    facts.children = readObjectRefs(reply);
-    if (!facts.children) return;
-    for (auto& child : *facts.children) {
-      if (child.busName.empty()) child.busName = ownBusName;
-    }
-    std::size_t kept = std::min(facts.children->size(), kChildRoleLimit);
-    facts.childRoles.assign(kept, std::nullopt);
-    for (std::size_t i = 0; i < kept; ++i) {
-      const auto& child = (*facts.children)[i];
-      // Objects of another application are asked through their own link, when read.
-      if (child.busName != ownBusName) continue;
-      batch.call(child.path, kAccessible, "GetRole", noArguments,
-                 [&facts, i](sd_bus_message* role) { facts.childRoles[i] = readUint32(role); });
-    }
-  });
+}
+
+// Adds the calls for one element's facts to the batch; later rounds follow from the answers.
+void requestElementFacts(BusBatch& batch, const std::string& path, const std::string& ownBusName,
+                         ElementFacts& facts) {
+  batch.call(path, kAccessible, "GetRole", noArguments,
+             [&facts](sd_bus_message* reply) { facts.role = readUint32(reply); });
+  batch.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
+             [&facts](sd_bus_message* reply) { facts.name = readStringProperty(reply); });
+  batch.call(path, kAccessible, "GetState", noArguments,
+             [&facts](sd_bus_message* reply) { facts.states = readStates(reply); });
+  batch.call(path, kAccessible, "GetInterfaces", noArguments,
+             [&batch, &path, &facts](sd_bus_message* reply) {
+               facts.interfaces = readStrings(reply);
+               requestInterfaceFacts(batch, path, facts);
+             });
+  requestChildren(batch, path, ownBusName, facts);
+}
+
+}  // namespace
+
+std::vector<ElementFacts> fetchElementFacts(BusChannel& channel, TransportCounts& counts,
+                                            const std::vector<std::string>& paths,
+                                            const std::string& ownBusName) {
+  std::vector<ElementFacts> facts(paths.size());
+  BusBatch batch(channel, counts);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    requestElementFacts(batch, paths[i], ownBusName, facts[i]);
+  }
   batch.run();
-  if (facts.role == atspi_role::scrollPane) {
-    facts.verticalScrollBar = fetchVerticalScrollBar(channel, counts, facts);
+  for (auto& element : facts) {
+    if (element.role == atspi_role::scrollPane) {
+      element.verticalScrollBar = fetchVerticalScrollBar(channel, counts, element);
+    }
   }
   return facts;
+}
+
+ElementFacts fetchElementFacts(BusChannel& channel, TransportCounts& counts,
+                               const std::string& path, const std::string& ownBusName) {
+  return std::move(
+      fetchElementFacts(channel, counts, std::vector<std::string>{path}, ownBusName)[0]);
 }
 
 std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel, TransportCounts& counts,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace helper::platform::freedesktop {
 
@@ -20,6 +21,10 @@ inline constexpr std::size_t kChildRoleLimit = 100;
 // listed without a bus name are taken to belong to ownBusName.
 ElementFacts fetchElementFacts(BusChannel& channel, TransportCounts& counts,
                                const std::string& path, const std::string& ownBusName);
+// The facts of several elements of one application, all asked in the same rounds.
+std::vector<ElementFacts> fetchElementFacts(BusChannel& channel, TransportCounts& counts,
+                                            const std::vector<std::string>& paths,
+                                            const std::string& ownBusName);
 
 // The vertical scroll bar among a scroll pane's children (with their roles), or nothing.
 std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel, TransportCounts& counts,

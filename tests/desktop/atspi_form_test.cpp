@@ -1,0 +1,147 @@
+// Snapshot, press, setValue and scroll of the real helper against the GTK3 form application:
+// the records show what the application shows, and each action changes what it shows.
+#include "atspi_requests.h"
+
+#include <gtest/gtest.h>
+
+namespace helper::testing::desktop {
+namespace {
+
+using nlohmann::json;
+
+const std::string kHelloHash = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
+const std::string kUnsupported = "The selected control does not support this action.";
+
+class AtspiForm : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(form_.ready()); }
+  const Target& target() const { return form_.target(); }
+  FormApplication form_;
+};
+
+TEST_F(AtspiForm, SnapshotRecordsWhatTheWindowsShow) {
+  auto snapshot = snapshotOf(target());
+  ASSERT_TRUE(snapshot.contains("elements"));
+  struct Expected {
+    const char* role;
+    const char* title;
+    const char* windowTitle;
+    bool press;
+    bool editable;
+    json scroll;
+  };
+  const Expected expected[] = {
+      {"AXWindow", "Quenlark Form", "Quenlark Form", false, false, json::array()},
+      {"AXCheckBox", "Subscribe", "Quenlark Form", true, false, json::array()},
+      {"AXButton", "Apply", "Quenlark Form", true, false, json::array()},
+      {"AXTextField", "Name", "Quenlark Form", false, true, json::array()},
+      {"AXSecureTextField", "Password", "Quenlark Form", false, false, json::array()},
+      {"AXStaticText", "Status: idle", "Quenlark Form", false, false, json::array()},
+      {"AXScrollArea",
+       "Log",
+       "Quenlark Form",
+       false,
+       false,
+       {"AXScrollUpByPage", "AXScrollDownByPage"}},
+      {"AXWindow", "Quenlark Second", "Quenlark Second", false, false, json::array()},
+      {"AXStaticText", "Second window", "Quenlark Second", false, false, json::array()},
+  };
+  for (const auto& e : expected) {
+    auto record = recordOf(snapshot, e.role, e.title);
+    ASSERT_TRUE(record.is_object()) << e.role << " " << e.title;
+    EXPECT_EQ(record["windowTitle"], e.windowTitle) << e.title;
+    EXPECT_EQ(record["press"], e.press) << e.title;
+    EXPECT_EQ(record["editable"], e.editable) << e.title;
+    EXPECT_EQ(record["scroll"], e.scroll) << e.title;
+    EXPECT_EQ(record["path"][0], -1) << e.title;  // reached from a window first
+  }
+  auto name = recordOf(snapshot, "AXTextField", "Name");
+  EXPECT_EQ(name["value"], "hello");
+  EXPECT_EQ(name["valueHash"], kHelloHash);
+  auto password = recordOf(snapshot, "AXSecureTextField", "Password");
+  EXPECT_EQ(password["value"], "[Private input]");
+  EXPECT_EQ(password["valueHash"], "");
+  EXPECT_EQ(snapshot.dump().find("secret"), std::string::npos);
+  EXPECT_EQ(recordOf(snapshot, "AXStaticText", "Status: idle")["value"], "Status: idle");
+  // The application element comes last, under the empty path; its windows are not repeated.
+  const auto& last = snapshot["elements"].back();
+  EXPECT_EQ(last["role"], "AXApplication");
+  EXPECT_EQ(last["path"], json::array());
+  EXPECT_EQ(snapshot["elements"].size(), 14U);
+}
+
+TEST_F(AtspiForm, PressTogglesTheCheckBoxAndClicksTheButton) {
+  auto snapshot = snapshotOf(target());
+  auto box = recordOf(snapshot, "AXCheckBox", "Subscribe");
+  ASSERT_TRUE(box.is_object());
+  EXPECT_EQ(answerOf(runNativeHelper(actionOn(target(), "press", box)), "press"),
+            json({{"acted", true}}));
+  EXPECT_TRUE(form_.waitForState("subscribed", true));
+  answerOf(runNativeHelper(actionOn(target(), "press", box)), "press again");
+  EXPECT_TRUE(form_.waitForState("subscribed", false));
+
+  auto apply = recordOf(snapshot, "AXButton", "Apply");
+  answerOf(runNativeHelper(actionOn(target(), "press", apply)), "apply");
+  EXPECT_TRUE(form_.waitForState("applied", 1));
+  EXPECT_TRUE(recordOf(snapshotOf(target()), "AXStaticText", "Status: applied 1").is_object());
+}
+
+TEST_F(AtspiForm, PressOnAnElementWithoutAPressIsRefused) {
+  auto label = recordOf(snapshotOf(target()), "AXStaticText", "Status: idle");
+  ASSERT_TRUE(label.is_object());
+  expectErrorLine(runNativeHelper(actionOn(target(), "press", label)), kUnsupported, "label");
+}
+
+TEST_F(AtspiForm, SetValueChangesTheEntryAndTheNextSnapshotShowsIt) {
+  auto name = recordOf(snapshotOf(target()), "AXTextField", "Name");
+  ASSERT_TRUE(name.is_object());
+  auto request = actionOn(target(), "setValue", name);
+  request["text"] = "bonjour à tous";
+  request["expectedValueHash"] = name["valueHash"];
+  EXPECT_EQ(answerOf(runNativeHelper(request), "setValue"), json({{"acted", true}}));
+  EXPECT_TRUE(form_.waitForState("name", "bonjour à tous"));
+  auto changed = recordOf(snapshotOf(target()), "AXTextField", "Name");
+  EXPECT_EQ(changed["value"], "bonjour à tous");
+  EXPECT_NE(changed["valueHash"], kHelloHash);
+
+  // The hash the host reviewed no longer matches the field.
+  request["text"] = "again";
+  expectErrorLine(runNativeHelper(request), "The field changed after review. Refresh its snapshot.",
+                  "stale hash");
+  EXPECT_EQ(form_.state()["name"], "bonjour à tous");
+}
+
+TEST_F(AtspiForm, APasswordFieldIsPrivateAndRefusesNewText) {
+  auto password = recordOf(snapshotOf(target()), "AXSecureTextField", "Password");
+  ASSERT_TRUE(password.is_object());
+  auto request = actionOn(target(), "setValue", password);
+  request["text"] = "guess";
+  request["expectedValueHash"] = password["valueHash"];
+  expectErrorLine(runNativeHelper(request), "Private or invalid input cannot be changed.",
+                  "password");
+  EXPECT_EQ(form_.state()["password"], "secret");
+}
+
+TEST_F(AtspiForm, ScrollMovesTheScrollBarByAPageEachWay) {
+  auto log = recordOf(snapshotOf(target()), "AXScrollArea", "Log");
+  ASSERT_TRUE(log.is_object());
+  answerOf(runNativeHelper(actionOn(target(), "scroll", log)), "down");
+  ASSERT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() > 100; }));
+  auto once = form_.state()["scroll"].get<double>();
+  answerOf(runNativeHelper(actionOn(target(), "scroll", log)), "down again");
+  ASSERT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() > once; }));
+  auto up = actionOn(target(), "scroll", log);
+  up["direction"] = "up";
+  answerOf(runNativeHelper(up), "up");
+  EXPECT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() < once + 1; }));
+  answerOf(runNativeHelper(up), "up again");
+  EXPECT_TRUE(form_.waitForState("scroll", 0.0));
+}
+
+TEST_F(AtspiForm, ScrollOnAnElementThatCannotScrollIsRefused) {
+  auto apply = recordOf(snapshotOf(target()), "AXButton", "Apply");
+  expectErrorLine(runNativeHelper(actionOn(target(), "scroll", apply)), kUnsupported, "button");
+}
+
+}  // namespace
+}  // namespace helper::testing::desktop

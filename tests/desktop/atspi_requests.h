@@ -1,0 +1,113 @@
+// What the accessibility end-to-end tests share: the GTK3 form application of apps/ started
+// and read back, and the requests the host sends about a target's elements.
+#pragma once
+
+#include "harness/desktop.h"
+#include "harness/process_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace helper::testing::desktop {
+
+// The bundle identifier the helper lists an application under, once it is listed; "" when
+// it never is.
+inline std::string bundleIdOf(pid_t pid) {
+  std::string found;
+  waitUntil([&] {
+    auto apps = runNativeHelper({{"operation", "apps"}}).objects();
+    if (apps.size() != 1 || !apps[0].contains("apps")) return false;
+    for (const auto& app : apps[0]["apps"]) {
+      if (app["pid"] == pid) found = app["bundleId"].get<std::string>();
+    }
+    return !found.empty();
+  });
+  return found;
+}
+
+// An application the tests act on: its pid and the bundle identifier the helper knows it by.
+struct Target {
+  pid_t pid = 0;
+  std::string bundleId;
+};
+
+// A request of an operation about the target.
+inline nlohmann::json requestFor(const Target& target, const std::string& operation) {
+  return {{"operation", operation}, {"pid", target.pid}, {"bundleId", target.bundleId}};
+}
+
+// The snapshot answer of the target; an empty object when it was not an answer.
+inline nlohmann::json snapshotOf(const Target& target) {
+  auto run = runNativeHelper(requestFor(target, "snapshot"));
+  auto answer = answerOf(run, "snapshot");
+  return answer.is_object() && answer.contains("elements") ? answer : nlohmann::json::object();
+}
+
+// The first record of a snapshot with this role and title; null when there is none.
+inline nlohmann::json recordOf(const nlohmann::json& snapshot, const std::string& role,
+                               const std::string& title) {
+  for (const auto& record : snapshot.value("elements", nlohmann::json::array())) {
+    if (record["role"] == role && record["title"] == title) return record;
+  }
+  return nullptr;
+}
+
+// An action request about one record of a snapshot, as the host copies it.
+inline nlohmann::json actionOn(const Target& target, const std::string& operation,
+                               const nlohmann::json& record) {
+  auto request = requestFor(target, operation);
+  request["path"] = record["path"];
+  request["expectedWindow"] = record["windowTitle"];
+  request["role"] = record["role"];
+  request["title"] = record["title"];
+  return request;
+}
+
+// The GTK3 form application (apps/atspi_form_app.py), started and ready: registered, listed,
+// its state file written.
+class FormApplication {
+ public:
+  FormApplication()
+      : stateFile_(desktopStateDirectory() + "/form-" + std::to_string(++count()) + ".json"),
+        application_({"/usr/bin/python3", DESKTOP_APPS "/atspi_form_app.py", stateFile_}) {}
+
+  // Waits until the application can be acted on; false when it never gets there.
+  bool ready() {
+    if (!application_.waitForRegistry() || !application_.waitForWindow()) return false;
+    if (!waitUntil([&] { return state().is_object(); })) return false;
+    target_ = {application_.pid(), bundleIdOf(application_.pid())};
+    return !target_.bundleId.empty();
+  }
+  const Target& target() const { return target_; }
+  // What the application shows, from its own state file; null before it is written.
+  nlohmann::json state() const {
+    std::ifstream in(stateFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, false);
+  }
+  // Waits until the state's key holds the value.
+  bool waitForState(const std::string& key, const nlohmann::json& value) const {
+    return waitUntil([&] {
+      auto now = state();
+      return now.is_object() && now.contains(key) && now[key] == value;
+    });
+  }
+  const Application& application() const { return application_; }
+
+ private:
+  static int& count() {
+    static int made = 0;
+    return made;
+  }
+  std::string stateFile_;
+  Application application_;
+  Target target_;
+};
+
+}  // namespace helper::testing::desktop
