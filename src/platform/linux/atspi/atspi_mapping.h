@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace helper::platform::freedesktop {
@@ -47,7 +48,10 @@ struct ObjectRef {
   std::string busName;
   std::string path;
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
-  friend auto operator<=>(const ObjectRef&, const ObjectRef&) = default;
+  // By bus name, then path (spelled out: libc++ 14 strings have no three-way comparison).
+  friend bool operator<(const ObjectRef& a, const ObjectRef& b) {
+    return std::tie(a.busName, a.path) < std::tie(b.busName, b.path);
+  }
 };
 
 // The Value interface of a scroll bar.
