@@ -3,6 +3,7 @@
 #include "platform/accessibility.h"
 #include "platform/linux/atspi/atspi_accessibility.h"
 #include "platform/linux/linux_files.h"
+#include "platform/linux/linux_window_server.h"
 #include "platform/linux/speech/linux_speech.h"
 #include "platform/platform.h"
 #include "platform/posix/timed_run_loop.h"
@@ -14,16 +15,6 @@
 namespace helper::platform {
 namespace freedesktop {
 namespace {
-
-// Placeholder until logind and X11 land: no session, no windows, no capture.
-class NoWindowServer final : public WindowServer {
- public:
-  std::optional<PlatformValue> sessionDictionary() override { return std::nullopt; }
-  bool preflightScreenCaptureAccess() override { return false; }
-  std::optional<PlatformValue> windowList(std::uint32_t, std::uint32_t) override {
-    return std::nullopt;
-  }
-};
 
 // Placeholder until the running-application list lands.
 class NoWorkspace final : public Workspace {
@@ -56,7 +47,8 @@ class LinuxPlatform final : public Platform {
 
   posix::TimedRunLoop runLoop_;
   LinuxFiles files_;
-  NoWindowServer windowServer_;
+  X11Connection display_;  // connects on first use
+  LinuxWindowServer windowServer_{display_};
   NoWorkspace workspace_;
   std::unique_ptr<AtspiAccessibility> atspi_;
   std::unique_ptr<Speech> speech_;  // posts to the run loop, so it goes first

@@ -1,0 +1,39 @@
+// logind on the system bus: the login session of this process, read with sd-bus.
+//
+// Error rule: no system bus, no logind, no session or an answer of the wrong shape gives an
+// empty optional; every call is bounded by a timeout; nothing is logged.
+#pragma once
+
+#include "platform/linux/session/logind_session.h"
+
+#include <memory>
+#include <optional>
+
+struct sd_bus;
+
+namespace helper::platform::freedesktop {
+
+class LogindClient {
+ public:
+  LogindClient();
+  ~LogindClient();
+  LogindClient(const LogindClient&) = delete;
+  LogindClient& operator=(const LogindClient&) = delete;
+
+  // The session of this process (GetSessionByPID), else the user's display session, read
+  // afresh with one Properties.GetAll; nothing when there is no such session. Connects to
+  // the system bus on first use.
+  std::optional<LogindSession> currentSession();
+
+ private:
+  sd_bus* bus();
+  std::optional<std::string> sessionPath();
+
+  struct BusCloser {
+    void operator()(sd_bus* bus) const;
+  };
+  std::unique_ptr<sd_bus, BusCloser> bus_;
+  bool connectFailed_ = false;
+};
+
+}  // namespace helper::platform::freedesktop

@@ -1,0 +1,66 @@
+// One connection to the X display, made on first use, with the atoms the backend names and
+// replies awaited against a deadline.
+//
+// Error rule: no display, a broken connection or a reply that does not come before the
+// deadline reads as null / nothing; nothing is logged and nothing waits without bound.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace helper::platform::freedesktop {
+
+// A reply of libxcb, freed with free().
+template <typename T>
+using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+class X11Connection {
+ public:
+  X11Connection();
+  ~X11Connection();
+  X11Connection(const X11Connection&) = delete;
+  X11Connection& operator=(const X11Connection&) = delete;
+
+  // The connection, or null when the display cannot be reached (DISPLAY names none, or it
+  // refused us). Connects on the first call only.
+  xcb_connection_t* connection();
+  // The root window of the default screen; 0 without a connection.
+  xcb_window_t root() const { return root_; }
+  // The default screen's size in pixels; 0 without a connection.
+  std::uint16_t screenWidth() const { return width_; }
+  std::uint16_t screenHeight() const { return height_; }
+
+  // The atoms of these names, interned in one round trip; XCB_ATOM_NONE for any that failed.
+  std::vector<xcb_atom_t> atoms(const std::vector<std::string>& names);
+
+  // The reply to a request, or null when it failed or did not come by the deadline.
+  void* awaitReply(unsigned int sequence, std::chrono::steady_clock::time_point deadline);
+
+  // A typed reply to a request made with one of xcb's cookie-returning calls.
+  template <typename T, typename Cookie>
+  XReply<T> reply(Cookie cookie, std::chrono::steady_clock::time_point deadline) {
+    return XReply<T>(static_cast<T*>(awaitReply(cookie.sequence, deadline)), &std::free);
+  }
+
+ private:
+  struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+  };
+  std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+  bool tried_ = false;
+  bool failed_ = false;
+  xcb_window_t root_ = 0;
+  std::uint16_t width_ = 0;
+  std::uint16_t height_ = 0;
+};
+
+// How long one reading of the display may take before it counts as failed.
+inline constexpr std::chrono::milliseconds kX11ReadingLimit{2000};
+
+}  // namespace helper::platform::freedesktop
