@@ -43,9 +43,12 @@ inline std::string& serverAddress() {
 
 class PrivateAudioServer final : public ::testing::Environment {
  public:
+  // script: scripts/desktop/audio.sh of the source tree.
+  explicit PrivateAudioServer(std::string script) : script_(std::move(script)) {}
+
   void SetUp() override {
     state_ = std::make_unique<TempDir>();
-    ASSERT_EQ(runAudioCommand({"bash", AUDIO_SCRIPT, "start", state_->path().string()}), 0)
+    ASSERT_EQ(runAudioCommand({"bash", script_, "start", state_->path().string()}), 0)
         << "the private PulseAudio did not start";
     std::ifstream env(state_->file("audio.env"));
     std::string line;
@@ -58,11 +61,12 @@ class PrivateAudioServer final : public ::testing::Environment {
 
   void TearDown() override {
     if (!state_) return;
-    runAudioCommand({"bash", AUDIO_SCRIPT, "stop", state_->path().string()});
+    runAudioCommand({"bash", script_, "stop", state_->path().string()});
     state_.reset();
   }
 
  private:
+  std::string script_;
   std::unique_ptr<TempDir> state_;
 };
 

@@ -20,7 +20,7 @@ using testing::speech::CaughtStandardError;
 using testing::speech::ServedRunLoop;
 
 [[maybe_unused]] auto* const audioServer =
-    ::testing::AddGlobalTestEnvironment(new testing::audio::PrivateAudioServer);
+    ::testing::AddGlobalTestEnvironment(new testing::audio::PrivateAudioServer(AUDIO_SCRIPT));
 
 // What the tap saw, from the audio thread.
 struct TapLog {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 
 namespace helper::platform::freedesktop {
 namespace {
