@@ -1,20 +1,87 @@
-// Placeholder until the recognizer and audio engine land: no language has a recognizer.
+// The speech area of the Linux desktop: PocketSphinx recognizers for the locales whose model
+// is installed, a PulseAudio engine for the default source, and the two authorisations,
+// answered on a platform thread of their own: speech is authorised when a model is installed;
+// the microphone is granted unless the sound server refuses this client.
 #include "platform/linux/speech/linux_speech.h"
+
+#include "platform/linux/speech/pulse_audio_engine.h"
+#include "platform/linux/speech/pulse_connection.h"
+#include "platform/linux/speech/speech_models.h"
+#include "platform/linux/speech/sphinx_recognition_request.h"
+#include "platform/linux/speech/sphinx_recognizer.h"
+#include "platform/posix/timed_queue.h"
+
+#include <pulse/def.h>
+
+#include <mutex>
+#include <thread>
 
 namespace helper::platform::freedesktop {
 namespace {
 
-class NoSpeech final : public Speech {
+// The statuses the speech authorisation is answered with.
+constexpr SpeechAuthorizationStatus kSpeechDenied = 1;
+
+class LinuxSpeech final : public Speech {
  public:
-  std::shared_ptr<SpeechRecognizer> recognizer(const std::string&) override { return nullptr; }
-  std::shared_ptr<AudioEngine> audioEngine() override { return nullptr; }
-  std::shared_ptr<BufferRecognitionRequest> bufferRecognitionRequest() override { return nullptr; }
-  void requestSpeechAuthorization(std::function<void(SpeechAuthorizationStatus)>) override {}
-  void requestMicrophoneAccess(std::function<void(bool)>) override {}
+  explicit LinuxSpeech(MainRunLoop& runLoop)
+      : runLoop_(runLoop), connection_(std::make_shared<PulseConnection>()) {}
+  ~LinuxSpeech() override {
+    platformQueue_.stop();
+    if (platformThread_.joinable()) platformThread_.join();
+  }
+  LinuxSpeech(const LinuxSpeech&) = delete;
+  LinuxSpeech& operator=(const LinuxSpeech&) = delete;
+
+  std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override {
+    auto model = installedModel(localeIdentifier);
+    if (!model) return nullptr;
+    return std::make_shared<SphinxRecognizer>(*model, runLoop_);
+  }
+
+  std::shared_ptr<AudioEngine> audioEngine() override {
+    return std::make_shared<PulseAudioEngine>(connection_);
+  }
+
+  std::shared_ptr<BufferRecognitionRequest> bufferRecognitionRequest() override {
+    return std::make_shared<SphinxRecognitionRequest>();
+  }
+
+  void requestSpeechAuthorization(std::function<void(SpeechAuthorizationStatus)> handler) override {
+    answerLater([handler = std::move(handler)] {
+      handler(anyModelInstalled() ? kSpeechAuthorized : kSpeechDenied);
+    });
+  }
+
+  void requestMicrophoneAccess(std::function<void(bool)> handler) override {
+    answerLater([connection = connection_, handler = std::move(handler)] {
+      // Only a refusal by the server counts as denied; a server that cannot be reached is
+      // the engine's failure to start, reported in the server's own words.
+      int error = connection->connect().error;
+      handler(error != PA_ERR_ACCESS && error != PA_ERR_AUTHKEY);
+    });
+  }
+
+ private:
+  // Runs the answer on the platform thread, which starts with the first question.
+  void answerLater(posix::TimedQueue::Work answer) {
+    std::call_once(platformStarted_,
+                   [this] { platformThread_ = std::thread([this] { platformQueue_.serve(); }); });
+    platformQueue_.post(posix::TimedQueue::Clock::now(), std::move(answer));
+  }
+
+  MainRunLoop& runLoop_;
+  std::shared_ptr<PulseConnection> connection_;
+  posix::TimedQueue platformQueue_;
+  std::once_flag platformStarted_;
+  // Last; stopped and joined before the queue it serves goes away.
+  std::thread platformThread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Speech> makeLinuxSpeech(MainRunLoop&) { return std::make_unique<NoSpeech>(); }
+std::unique_ptr<Speech> makeLinuxSpeech(MainRunLoop& runLoop) {
+  return std::make_unique<LinuxSpeech>(runLoop);
+}
 
 }  // namespace helper::platform::freedesktop

@@ -1,0 +1,110 @@
+// Live dictation end to end: the real helper on the throwaway desktop, its microphone a private
+// PulseAudio whose default source hears the recording played into it once "ready" is written.
+#include "harness/desktop.h"
+#include "harness/process_checks.h"
+#include "linux/speech/private_audio_server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace helper::testing::desktop {
+namespace {
+
+[[maybe_unused]] auto* const audioServer =
+    ::testing::AddGlobalTestEnvironment(new audio::PrivateAudioServer(
+        // The programs know the folder of the test applications, tests/desktop/apps.
+        (std::filesystem::path(DESKTOP_APPS).parent_path().parent_path().parent_path() /
+         "scripts/desktop/audio.sh")
+            .string()));
+
+const nlohmann::json kDictate = {{"operation", "dictate"}};
+const std::string kLockedMessage =
+    "Dictation stopped because this Mac locked or its interactive session ended.";
+
+// Runs "dictate" and, once the helper writes its "ready" line, calls onReady (on a thread of
+// its own, so that the helper's lines go on being read).
+HelperRun dictateWith(const nlohmann::json& request, std::function<void()> onReady) {
+  std::thread reaction;
+  RunOptions options;
+  options.input = request.dump();
+  options.timeLimit = std::chrono::seconds(60);
+  options.onLine = [&](const std::string& line) {
+    if (line == R"({"ready":true})" && onReady && !reaction.joinable()) {
+      reaction = std::thread(onReady);
+    }
+  };
+  auto run = runHelper(options);
+  if (reaction.joinable()) reaction.join();
+  return run;
+}
+
+TEST(Dictation, StreamsPartialTextsAndTheFinalTextOfARecording) {
+  auto run = dictateWith(kDictate, [] { audio::playRecording(audio::kGoForward); });
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.err, "");
+  auto lines = run.objects();
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines.front(), nlohmann::json({{"ready", true}}));
+  EXPECT_EQ(lines.back(), nlohmann::json({{"text", "go forward ten meters"}, {"final", true}}));
+  std::string previous;
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    ASSERT_EQ(lines[i]["final"], false) << lines[i];
+    std::string text = lines[i]["text"];
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, previous);
+    previous = text;
+  }
+  // The texts grow towards the final one.
+  EXPECT_GE(lines.size(), 4u) << run.out;
+  EXPECT_EQ(previous.rfind("go forward", 0), 0u) << run.out;
+}
+
+TEST(Dictation, LockingTheSessionEndsIt) {
+  auto run = dictateWith(kDictate, [] { EXPECT_TRUE(setSessionLocked(true)); });
+  ASSERT_TRUE(setSessionLocked(false));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  auto lines = run.objects();
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0], nlohmann::json({{"ready", true}}));
+  EXPECT_EQ(lines[1], nlohmann::json({{"error", kLockedMessage}}));
+}
+
+TEST(Dictation, ALockedSessionRefusesToStart) {
+  ASSERT_TRUE(setSessionLocked(true));
+  auto run = runNativeHelper(kDictate);
+  ASSERT_TRUE(setSessionLocked(false));
+  expectErrorLine(run, "Unlock and activate this Mac before using native controls or dictation.",
+                  "locked");
+}
+
+TEST(Dictation, WithoutASoundServerEndsWithTheServersError) {
+  TempDir dir;
+  audio::ServerAddressOverride gone("unix:" + dir.file("no-server"));
+  // PulseAudio's own text for its connection being refused.
+  expectErrorLine(runNativeHelper(kDictate), "Connection refused", "no sound server");
+}
+
+TEST(Dictation, ALanguageWithoutAModelIsNotAvailable) {
+  for (auto locale : {"fr-FR", "", "en"}) {
+    expectErrorLine(runNativeHelper({{"operation", "dictate"}, {"locale", locale}}),
+                    "On-device speech recognition is not available for this language. Install "
+                    "the language in macOS or choose another language.",
+                    locale);
+  }
+}
+
+TEST(Dictation, ALocaleThatIsNotAStringDictatesInEnglish) {
+  auto run = dictateWith({{"operation", "dictate"}, {"locale", 5}},
+                         [] { audio::playRecording(audio::kGoForward); });
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.err, "");
+  auto lines = run.objects();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), nlohmann::json({{"text", "go forward ten meters"}, {"final", true}}));
+}
+
+}  // namespace
+}  // namespace helper::testing::desktop

@@ -1,0 +1,94 @@
+// A private PulseAudio for one test program (scripts/desktop/audio.sh): started before the
+// first test, its address set in PULSE_SERVER so that the helper and the in-process engine
+// find it the usual way, stopped after the last test.
+#pragma once
+
+#include "harness/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace helper::testing::audio {
+
+// Runs a command (searched in PATH) and waits for it; its exit status, or -1.
+inline int runAudioCommand(const std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The address of the running private server ("unix:<socket>").
+inline std::string& serverAddress() {
+  static std::string address;
+  return address;
+}
+
+class PrivateAudioServer final : public ::testing::Environment {
+ public:
+  // script: scripts/desktop/audio.sh of the source tree.
+  explicit PrivateAudioServer(std::string script) : script_(std::move(script)) {}
+
+  void SetUp() override {
+    state_ = std::make_unique<TempDir>();
+    ASSERT_EQ(runAudioCommand({"bash", script_, "start", state_->path().string()}), 0)
+        << "the private PulseAudio did not start";
+    std::ifstream env(state_->file("audio.env"));
+    std::string line;
+    std::getline(env, line);
+    const std::string prefix = "export PULSE_SERVER=";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    serverAddress() = line.substr(prefix.size());
+    ::setenv("PULSE_SERVER", serverAddress().c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (!state_) return;
+    runAudioCommand({"bash", script_, "stop", state_->path().string()});
+    state_.reset();
+  }
+
+ private:
+  std::string script_;
+  std::unique_ptr<TempDir> state_;
+};
+
+// Sets PULSE_SERVER for a scope (to a server that is not there, say), then restores it.
+class ServerAddressOverride {
+ public:
+  explicit ServerAddressOverride(const std::string& address) {
+    ::setenv("PULSE_SERVER", address.c_str(), 1);
+  }
+  ~ServerAddressOverride() { ::setenv("PULSE_SERVER", serverAddress().c_str(), 1); }
+  ServerAddressOverride(const ServerAddressOverride&) = delete;
+  ServerAddressOverride& operator=(const ServerAddressOverride&) = delete;
+};
+
+// Plays a 16 kHz mono 16-bit recording into the private server's default sink, which its
+// default source hears; the exit status of paplay.
+inline int playRecording(const std::string& path) {
+  return runAudioCommand(
+      {"paplay", "--raw", "--format=s16le", "--rate=16000", "--channels=1", path});
+}
+
+// The recording that recognises as "go forward ten meters".
+inline const std::string kGoForward = "/usr/share/pocketsphinx/test/data/goforward.raw";
+
+}  // namespace helper::testing::audio
