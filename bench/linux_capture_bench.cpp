@@ -1,12 +1,14 @@
 // Window capture on the real Linux desktop: a "screenshot" request of a 1366x1024
 // gtk3-widget-factory window end to end (helper process, vetting, native-helper-capture, PNG
 // file, Base64 answer) against the floor of the job, xcb_get_image of the same window plus
-// PNG encoding at the same settings, in this process on an open connection. Starts its own
-// throwaway desktop. Run: linux_capture_bench [runs]
+// libpng's usual one-thread PNG encoding (zlib level 1, Sub filter), in this process on an
+// open connection; also the capture program's own striped encoding in this process. Starts
+// its own throwaway desktop. Run: linux_capture_bench [runs]
 #include "platform/linux/capture/png_file.h"
 #include "platform/linux/capture/window_image.h"
 #include "platform/linux/x11/x11_client_windows.h"
 #include "process_timer.h"
+#include "reference_png.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -107,15 +109,21 @@ int main(int argc, char** argv) {
           return text.find("\"base64\"") != std::string::npos;
         });
     if (answered) {
-      std::vector<double> helperTimes, floorTimes;
-      std::uintmax_t pngBytes = 0;
+      std::vector<double> helperTimes, floorTimes, stripedTimes;
+      std::uintmax_t pngBytes = 0, stripedBytes = 0;
       for (int i = 0; i < runs; ++i) {
         auto started = Clock::now();
         auto image = windowImageOf(display, window);
         auto png = state + "/floor-" + std::to_string(i) + ".png";
-        if (!image || !writePngFile(png, image->rows)) break;
+        if (!image || !helper::bench::writeReferencePngFile(png, image->rows)) break;
         floorTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
         pngBytes = std::filesystem::file_size(png);
+        std::filesystem::remove(png);
+        started = Clock::now();
+        auto again = windowImageOf(display, window);
+        if (!again || !writePngFile(png, again->rows)) break;
+        stripedTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        stripedBytes = std::filesystem::file_size(png);
         std::filesystem::remove(png);
         helperTimes.push_back(helper::bench::timeProcess({HELPER_BINARY}, request).wallSeconds);
       }
@@ -123,12 +131,14 @@ int main(int argc, char** argv) {
         double helperMedian = helper::bench::median(helperTimes);
         double floorMedian = helper::bench::median(floorTimes);
         std::printf(
-            "1366x1024 window, %d runs, PNG %ju bytes\n"
+            "1366x1024 window, %d runs, PNG %ju bytes (striped %ju)\n"
             "screenshot request end to end: %.1f ms (median)\n"
             "xcb_get_image + PNG encoding:  %.1f ms (median)\n"
-            "ratio: %.2fx\n",
-            static_cast<int>(floorTimes.size()), pngBytes, helperMedian * 1000, floorMedian * 1000,
-            helperMedian / floorMedian);
+            "ratio: %.2fx\n"
+            "xcb_get_image + the capture program's striped encoding: %.1f ms (median)\n",
+            static_cast<int>(floorTimes.size()), pngBytes, stripedBytes, helperMedian * 1000,
+            floorMedian * 1000, helperMedian / floorMedian,
+            helper::bench::median(stripedTimes) * 1000);
         status = 0;
       }
     } else {

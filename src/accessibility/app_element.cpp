@@ -29,7 +29,8 @@ platform::Element appElement(const protocol::Request& request, platform::Platfor
   auto pid = protocol::readInteger32(request, "pid");
   if (!pid) protocol::error(kIdentityChangedMessage);
   auto& workspace = platform.workspace();
-  auto application = workspace.runningApplication(*pid);
+  // Only the identity is compared: the application's name and policy are not needed.
+  auto application = workspace.runningApplicationIdentity(*pid);
   if (!application) protocol::error(kIdentityChangedMessage);
   if (!sameIdentifier(application->bundleId, protocol::readString(request, "bundleId"))) {
     protocol::error(kIdentityChangedMessage);

@@ -30,6 +30,12 @@ class Workspace {
   virtual std::vector<RunningApplication> runningApplications() = 0;
   // The running application with this process id, or nothing.
   virtual std::optional<RunningApplication> runningApplication(std::int32_t pid) = 0;
+  // The running application with this process id as far as its identity goes: the pid and
+  // bundle identifier as runningApplication gives them (the other fields may be left at their
+  // defaults), or nothing. A platform that can tell the identity alone more cheaply says so.
+  virtual std::optional<RunningApplication> runningApplicationIdentity(std::int32_t pid) {
+    return runningApplication(pid);
+  }
   // This process's own main-bundle identifier, or nothing when it has none.
   virtual std::optional<std::string> mainBundleIdentifier() = 0;
   // This process's own process id.

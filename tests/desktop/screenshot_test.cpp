@@ -84,6 +84,33 @@ TEST(Screenshot, AnotherProcesssWindowIsRefused) {
       "The selected window changed.", "no such window");
 }
 
+TEST(Screenshot, VettingKnowsEachApplicationByTheIdentityTheListGives) {
+  // GTK applications are vetted by their application id alone, others by the full description.
+  Application gtk3({"gtk3-widget-factory"});
+  Application gtk4({"gtk4-widget-factory"}, {{"GSK_RENDERER", "cairo"}});
+  Application script(
+      {"/usr/bin/python3", DESKTOP_HARNESS "/colour_window.py", "300", "200", "336699"});
+  for (auto* application : {&gtk3, &gtk4, &script}) {
+    ASSERT_TRUE(application->waitForWindow());
+    ASSERT_TRUE(application->waitForRegistry());
+  }
+  auto apps = answerOf(runNativeHelper({{"operation", "apps"}}));
+  for (auto* application : {&gtk3, &gtk4, &script}) {
+    std::string bundleId;
+    for (const auto& record : apps["apps"]) {
+      if (record["pid"] == application->pid()) bundleId = record["bundleId"];
+    }
+    SCOPED_TRACE(bundleId);
+    ASSERT_FALSE(bundleId.empty());
+    auto window = application->windows().at(0);
+    auto answer =
+        answerOf(runNativeHelper(screenshotRequest(application->pid(), bundleId, window)));
+    EXPECT_EQ(answer.value("mime", ""), "image/png");
+    expectErrorLine(runNativeHelper(screenshotRequest(application->pid(), bundleId + "x", window)),
+                    "The selected app identity changed.", "another identity");
+  }
+}
+
 TEST(CaptureProgram, RefusesAnythingButItsOwnArguments) {
   Application colour(
       {"/usr/bin/python3", DESKTOP_HARNESS "/colour_window.py", "200", "200", "0000ff"});

@@ -31,8 +31,8 @@ TEST(TimedQueue, RepeatingWorkRunsUntilRemovedEvenFromItself) {
   id = queue.addRepeating(5ms, [&] {
     if (++ticks == 3) queue.removeRepeating(id);
   });
-  queue.post(TimedQueue::Clock::now() + 60ms, [&] { queue.stop(); });
   auto started = TimedQueue::Clock::now();
+  queue.post(started + 60ms, [&] { queue.stop(); });
   queue.serve();
   EXPECT_EQ(ticks, 3);
   EXPECT_GE(TimedQueue::Clock::now() - started, 60ms);

@@ -1,15 +1,23 @@
 #include "platform/linux/capture/png_file.h"
 
+#include "platform/linux/capture/scanline_deflate.h"
+
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
+#include <thread>
 
 namespace helper::platform::freedesktop {
 namespace {
+
+// Enough threads to hide the encoding behind the capture; more buy little on one image.
+constexpr std::size_t kMostEncodingThreads = 8;
+// IDAT chunks of this size at most, so that no chunk comes near PNG's 2^31 - 1 bytes.
+constexpr std::size_t kIdatChunkBytes = 1 << 20;
 
 [[noreturn]] void failQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
@@ -20,33 +28,23 @@ struct WriteStruct {
   ~WriteStruct() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
-// The encoding proper. libpng reports errors by longjmp, so nothing with a destructor is
-// made between the setjmp and the end of this function.
+// The file: signature and header from libpng, the image data as the zlib stream made apart,
+// then the end. libpng reports errors by longjmp, so nothing with a destructor is made
+// between the setjmp and the end of this function.
 bool encode(png_structp png, png_infop info, std::FILE* file, const ImageRows& image,
-            std::uint8_t* rgbRow) {
+            const std::string& scanlines) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, kPngCompressionLevel);
-  // One cheap filter: most of the gain on screen contents for a fraction of adaptive filtering.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
-  if (isBgrx(image.format)) {
-    // The X server's own layout: libpng reorders and drops the unused byte as it writes.
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (std::size_t y = 0; y < image.height; ++y) {
-      png_write_row(png, const_cast<png_bytep>(image.data + y * image.stride));
-    }
-  } else {
-    for (std::size_t y = 0; y < image.height; ++y) {
-      rgbRowOf(image.format, image.data + y * image.stride, image.width, rgbRow);
-      png_write_row(png, rgbRow);
-    }
+  const auto* data = reinterpret_cast<png_const_bytep>(scanlines.data());
+  for (std::size_t at = 0; at < scanlines.size(); at += kIdatChunkBytes) {
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data + at,
+                    std::min(kIdatChunkBytes, scanlines.size() - at));
   }
-  png_write_end(png, info);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
   return true;
 }
 
@@ -64,14 +62,16 @@ bool writePngFile(const std::string& path, const ImageRows& image) {
     ::unlink(path.c_str());
     return false;
   }
-  std::vector<std::uint8_t> rgbRow(image.width * 3);
+  auto threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostEncodingThreads);
+  auto scanlines = scanlineStreamOf(image, stripeCountFor(image.height, threads));
   bool written = false;
-  {
+  if (scanlines) {
     WriteStruct writer;
     writer.png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
-    if (writer.info) written = encode(writer.png, writer.info, file, image, rgbRow.data());
+    if (writer.info) written = encode(writer.png, writer.info, file, image, *scanlines);
   }
   written = std::fflush(file) == 0 && written;
   written = std::fclose(file) == 0 && written;

@@ -25,7 +25,8 @@ struct ImageRows {
 inline constexpr int kPngCompressionLevel = 1;
 
 // Writes the rows as an 8-bit RGB PNG to a new file at path (mode 0600; an existing file or
-// link there is refused); true only when the whole file was written and closed.
+// link there is refused), deflated in stripes on up to 8 threads; true only when the whole
+// file was written and closed.
 bool writePngFile(const std::string& path, const ImageRows& image);
 
 }  // namespace helper::platform::freedesktop

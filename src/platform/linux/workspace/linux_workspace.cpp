@@ -147,10 +147,8 @@ std::vector<std::string> LinuxWorkspace::busNamesOf(std::int32_t pid) {
   return names;
 }
 
-std::optional<RunningApplication> LinuxWorkspace::describe(
-    std::int32_t pid, const std::vector<X11WindowFacts>& windows) {
-  if (!processRunning(pid)) return std::nullopt;
-  ApplicationFacts facts;
+bool LinuxWorkspace::readWindowFacts(std::int32_t pid, const std::vector<X11WindowFacts>& windows,
+                                     ApplicationFacts& facts) {
   facts.pid = pid;
   bool hasWindow = false;
   for (const auto& window : windows) {
@@ -165,6 +163,14 @@ std::optional<RunningApplication> LinuxWorkspace::describe(
       facts.wmClass = window.className;
     }
   }
+  return hasWindow;
+}
+
+std::optional<RunningApplication> LinuxWorkspace::describe(
+    std::int32_t pid, const std::vector<X11WindowFacts>& windows) {
+  if (!processRunning(pid)) return std::nullopt;
+  ApplicationFacts facts;
+  bool hasWindow = readWindowFacts(pid, windows, facts);
   const RegistryApplication* registered = nullptr;
   auto findRegistered = [&] {
     for (const auto& application : registry()) {
@@ -210,6 +216,22 @@ std::vector<RunningApplication> LinuxWorkspace::runningApplications() {
 
 std::optional<RunningApplication> LinuxWorkspace::runningApplication(std::int32_t pid) {
   return describe(pid, windowsNow());
+}
+
+std::optional<RunningApplication> LinuxWorkspace::runningApplicationIdentity(std::int32_t pid) {
+  auto windows = windowsNow();
+  if (!processRunning(pid)) return std::nullopt;
+  ApplicationFacts facts;
+  readWindowFacts(pid, windows, facts);
+  // GTK's application id comes before every other name (runningApplicationOf), so the desktop
+  // files, the session bus and the registry, which serve the name and the other ids, wait.
+  if (!facts.gtkApplicationId || facts.gtkApplicationId->empty()) return describe(pid, windows);
+  RunningApplication application;
+  application.pid = pid;
+  application.bundleId = facts.gtkApplicationId;
+  application.activationPolicy =
+      facts.hasNormalWindow ? kRegularActivationPolicy : kAccessoryActivationPolicy;
+  return application;
 }
 
 std::optional<std::string> LinuxWorkspace::mainBundleIdentifier() {

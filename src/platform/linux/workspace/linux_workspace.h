@@ -33,6 +33,10 @@ class LinuxWorkspace final : public Workspace {
   std::vector<RunningApplication> runningApplications() override;
   // The same description as the list gives for pid, or nothing when pid has neither.
   std::optional<RunningApplication> runningApplication(std::int32_t pid) override;
+  // The pid, bundle identifier and activation policy the description gives, without its name:
+  // an application whose windows carry a GTK application id is named by it with no desktop
+  // file read; any other is described whole.
+  std::optional<RunningApplication> runningApplicationIdentity(std::int32_t pid) override;
   // kHelperBundleIdentifier.
   std::optional<std::string> mainBundleIdentifier() override;
   // getpid().
@@ -43,6 +47,9 @@ class LinuxWorkspace final : public Workspace {
   const std::vector<RegistryApplication>& registry();
   const std::vector<DesktopEntry>& desktopEntries();
   std::vector<std::string> busNamesOf(std::int32_t pid);
+  // What the windows of pid tell about it into facts; false when it has no window.
+  static bool readWindowFacts(std::int32_t pid, const std::vector<X11WindowFacts>& windows,
+                              ApplicationFacts& facts);
   // The application of a running pid, from its windows and, where those leave its identity
   // or name open, the registry.
   std::optional<RunningApplication> describe(std::int32_t pid,
