@@ -1,8 +1,9 @@
 #include "harness/png_image.h"
 
+#include <openssl/evp.h>
 #include <png.h>
-#include <sodium.h>
 
+#include <climits>
 #include <cstring>
 #include <unordered_set>
 
@@ -23,12 +24,18 @@ std::size_t RgbImage::colourCount() const {
 }
 
 std::optional<RgbImage> decodePngBase64(const std::string& base64) {
-  std::vector<unsigned char> bytes(base64.size());
-  std::size_t length = 0;
-  if (sodium_base642bin(bytes.data(), bytes.size(), base64.data(), base64.size(), nullptr, &length,
-                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
+  // The decoder counts padding as bytes; a text that is not whole groups of four is refused.
+  if (base64.size() % 4 != 0 || base64.size() > INT_MAX) return std::nullopt;
+  std::vector<unsigned char> bytes(base64.size() / 4 * 3);
+  int decodedLength =
+      EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                      static_cast<int>(base64.size()));
+  if (decodedLength < 0) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(decodedLength);
+  if (base64.ends_with("=="))
+    length -= 2;
+  else if (base64.ends_with("="))
+    length -= 1;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
