@@ -16,7 +16,7 @@ namespace {
 
 // The image a capture gave, or the message of its failure.
 struct CapturedImage {
-  std::string bytes;
+  platform::FileBytes bytes;
   const char* failure = nullptr;
 };
 
@@ -56,7 +56,8 @@ void screenshot(const protocol::Request& request, platform::Platform& platform) 
   }
   auto image = capturedImage(platform.files(), *windowId);
   if (image.failure) protocol::error(image.failure);
-  protocol::emitWithBase64({{"mime", "image/png"}}, "base64", image.bytes);
+  protocol::emitWithBase64({{"mime", "image/png"}}, "base64",
+                           {image.bytes.data(), image.bytes.size()});
 }
 
 }  // namespace helper::capture

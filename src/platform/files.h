@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,30 @@ namespace helper::platform {
 // How a bounded read ended.
 enum class ReadStatus { ok, tooLarge, failed };
 
+// Gives the elements a container grows by no value of their own: a read that fills megabytes
+// of bytes then writes each of them once, not twice.
+template <typename T>
+struct UnsetOnGrowth : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UnsetOnGrowth<U>;
+  };
+  UnsetOnGrowth() = default;
+  template <typename U>
+  UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+};
+
+using FileBytes = std::vector<char, UnsetOnGrowth<char>>;
+
 // The result of a bounded read: the bytes when the status is ok.
 struct FileContents {
   ReadStatus status = ReadStatus::failed;
-  std::string bytes;
+  FileBytes bytes;
 };
 
 // How a child process ended: whether it started, and if so its exit status

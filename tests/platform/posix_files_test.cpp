@@ -26,13 +26,17 @@ mode_t modeOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-// Sets the umask for one test and puts the old one back.
 // The shared file and process services, with no capture program of their own.
 class Files final : public PosixFiles {
  public:
   std::string screenCaptureProgram() override { return "/bin/false"; }
 };
 
+std::string text(const FileContents& contents) {
+  return {contents.bytes.begin(), contents.bytes.end()};
+}
+
+// Sets the umask for one test and puts the old one back.
 class UmaskSet {
  public:
   explicit UmaskSet(mode_t mask) : saved_(::umask(mask)) {}
@@ -99,11 +103,11 @@ TEST(PosixFiles, ReadsWholeFilesUpToTheBound) {
   for (const auto& c : cases) {
     auto contents = files.readFile(path, c.maxBytes);
     EXPECT_EQ(contents.status, c.status) << c.maxBytes;
-    EXPECT_EQ(contents.bytes, c.status == ReadStatus::ok ? bytes : "") << c.maxBytes;
+    EXPECT_EQ(text(contents), c.status == ReadStatus::ok ? bytes : "") << c.maxBytes;
   }
   auto empty = files.readFile(temp.write("empty", ""), 0);
   EXPECT_EQ(empty.status, ReadStatus::ok);
-  EXPECT_EQ(empty.bytes, "");
+  EXPECT_EQ(text(empty), "");
 }
 
 TEST(PosixFiles, HoldsNoMoreThanTheBoundInMemory) {
@@ -120,7 +124,7 @@ TEST(PosixFiles, HoldsNoMoreThanTheBoundInMemory) {
     EXPECT_EQ(files.readFile("/proc/self/status", 10).status, ReadStatus::tooLarge);
     auto status = files.readFile("/proc/self/status", 1 << 20);
     ASSERT_EQ(status.status, ReadStatus::ok);
-    EXPECT_NE(status.bytes.find("Pid:"), std::string::npos);
+    EXPECT_NE(text(status).find("Pid:"), std::string::npos);
     EXPECT_LE(status.bytes.capacity(), (1u << 20) + 64);
   }
 }
@@ -135,7 +139,7 @@ TEST(PosixFiles, ReadsOnlyRegularFilesThemselves) {
   for (const char* name : {"link", "fifo", "directory", "absent"}) {
     auto contents = files.readFile(temp.file(name), 100);
     EXPECT_EQ(contents.status, ReadStatus::failed) << name;
-    EXPECT_EQ(contents.bytes, "") << name;
+    EXPECT_EQ(text(contents), "") << name;
   }
 }
 

@@ -108,7 +108,7 @@ FileContents readWhole(const std::string& path, std::size_t maxBytes) {
   if (fd.get() < 0) return {};
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  std::string bytes;
+  FileBytes bytes;
   maxBytes = std::min(maxBytes, bytes.max_size() - 1);  // maxBytes + 1 must not overflow
   if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
   // The file may still grow while it is read (and some report no size at all): read at most
