@@ -3,9 +3,9 @@
 // ended. Compares the wall time with `base64 -w0` of the same file and the helper's peak
 // resident memory (all of the process) with the file's size.
 //
-// The stand-in links the prepared image into the capture directory: a copy of 12 MB by the
-// stand-in itself (reported too) is the tool's work, not the helper's, and on a disk-backed
-// temporary directory costs about as much as the whole of `base64 -w0`.
+// The stand-in (capture_stand_in) links the prepared image into the capture directory: a copy
+// of 12 MB by the stand-in itself (reported too) is the tool's work, not the helper's, and on a
+// disk-backed temporary directory costs about as much as the whole of `base64 -w0`.
 // Goals: at most 1.2x the time of `base64 -w0`, at most 1.3x the file's size in memory. Run it
 // on two cores too: `taskset -c 0,1 capture_bench`.
 // Usage: capture_bench [runs]   (exit status 1 when the answer is wrong or a directory is left)
@@ -106,18 +106,22 @@ int main(int argc, char** argv) {
   fs::create_directory(dir / "tmp");
 
   {
-    // Content does not matter to either side; random bytes keep it honest. Let go before any
-    // process is started: a process started by posix_spawn counts its parent's resident memory
-    // in its own peak.
-    std::string image(kFileBytes, '\0');
+    // Content does not matter to either side; random bytes keep it honest. Written a piece at a
+    // time: posix_spawn starts a process in this one's memory, and the peak the system reports
+    // for it includes this process's own peak so far, not only what it holds at the time.
+    std::ofstream file(dir / "image.png", std::ios::binary);
     std::mt19937 random(7);
-    for (auto& byte : image) byte = static_cast<char>(random());
-    write(dir / "image.png", image);
+    std::string piece(64 * 1024, '\0');
+    for (std::size_t written = 0; written < kFileBytes; written += piece.size()) {
+      piece.resize(std::min(piece.size(), kFileBytes - written));
+      for (auto& byte : piece) byte = static_cast<char>(random());
+      file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
   }
   std::string image = (dir / "image.png").string();
-  write(dir / "link.sh", "#!/bin/sh\nln '" + image + "' \"$4\"\n");
-  write(dir / "copy.sh", "#!/bin/sh\ncat '" + image + "' >\"$4\"\n");
-  for (const char* tool : {"link.sh", "copy.sh"}) fs::permissions(dir / tool, fs::perms::owner_all);
+  // The stand-in finds the image beside the name it is called by.
+  for (const char* tool : {"link-tool", "copy-tool"})
+    fs::create_symlink(STAND_IN_BINARY, dir / tool);
   nlohmann::json fixture = {
       {"session", {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}}},
       {"accessibilityTrusted", true},
@@ -125,9 +129,9 @@ int main(int argc, char** argv) {
       {"apps", {{{"pid", 4242}, {"bundleId", "com.example.Editor"}, {"name", "Editor"}}}},
       {"windowList", {{{"kCGWindowOwnerPID", 4242}, {"kCGWindowNumber", 101}}}},
       {"temporaryDirectory", (dir / "tmp").string()},
-      {"screenCaptureTool", (dir / "link.sh").string()}};
+      {"screenCaptureTool", (dir / "link-tool").string()}};
   write(dir / "desktop.json", fixture.dump());
-  fixture["screenCaptureTool"] = (dir / "copy.sh").string();
+  fixture["screenCaptureTool"] = (dir / "copy-tool").string();
   write(dir / "copying.json", fixture.dump());
   write(dir / "request.json",
         R"({"operation":"screenshot","pid":4242,"bundleId":"com.example.Editor","windowId":101})");

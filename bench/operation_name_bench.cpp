@@ -12,15 +12,18 @@
 
 namespace {
 
-// The request with a string of that many bytes under the operation key or under "x".
+// The request with a string of that many bytes under the operation key or under "x". Written a
+// piece at a time: the peak memory reported for a process started by posix_spawn includes this
+// process's own peak so far.
 void writeRequest(const std::string& path, std::size_t bytes, bool asName) {
   std::ofstream file(path, std::ios::binary);
-  std::string text(bytes, 'a');
-  if (asName) {
-    file << R"({"operation":")" << text << R"("})";
-  } else {
-    file << R"({"operation":"permissions","x":")" << text << R"("})";
+  file << (asName ? R"({"operation":")" : R"({"operation":"permissions","x":")");
+  std::string piece(1 << 20, 'a');
+  for (std::size_t written = 0; written < bytes; written += piece.size()) {
+    piece.resize(std::min(piece.size(), bytes - written));
+    file << piece;
   }
+  file << R"("})";
 }
 
 }  // namespace
