@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace helper::testing::desktop {
@@ -85,6 +87,43 @@ TEST(Dictation, WithoutASoundServerEndsWithTheServersError) {
   audio::ServerAddressOverride gone("unix:" + dir.file("no-server"));
   // PulseAudio's own text for its connection being refused.
   expectErrorLine(runNativeHelper(kDictate), "Connection refused", "no sound server");
+}
+
+// Puts a directory first on the dynamic loader's search path for a scope, then restores it.
+class LibraryPathFirst {
+ public:
+  explicit LibraryPathFirst(const std::string& directory) {
+    if (const char* value = std::getenv("LD_LIBRARY_PATH")) saved_ = value;
+    ::setenv("LD_LIBRARY_PATH", directory.c_str(), 1);
+  }
+  ~LibraryPathFirst() {
+    if (saved_) {
+      ::setenv("LD_LIBRARY_PATH", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LD_LIBRARY_PATH");
+    }
+  }
+  LibraryPathFirst(const LibraryPathFirst&) = delete;
+  LibraryPathFirst& operator=(const LibraryPathFirst&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(Dictation, ASoundLibraryThatCannotBeLoadedEndsWithTheLoadersTextAndNothingElseNeedsIt) {
+  TempDir dir;
+  dir.write("libpulse.so.0", "not a library");
+  LibraryPathFirst first(dir.path().string());
+  auto run = runNativeHelper(kDictate);
+  EXPECT_EQ(run.status, 1);
+  auto line = onlyLine(run, "dictate");
+  ASSERT_TRUE(line.contains("error")) << run.out;
+  EXPECT_NE(line["error"].get<std::string>().find(dir.file("libpulse.so.0")), std::string::npos)
+      << run.out;
+  // Only dictation loads the sound library.
+  auto permissions = runNativeHelper({{"operation", "permissions"}});
+  EXPECT_EQ(permissions.status, 0);
+  EXPECT_TRUE(onlyLine(permissions, "permissions").contains("accessibility")) << permissions.out;
 }
 
 TEST(Dictation, ALanguageWithoutAModelIsNotAvailable) {

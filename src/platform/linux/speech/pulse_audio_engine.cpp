@@ -1,12 +1,8 @@
 #include "platform/linux/speech/pulse_audio_engine.h"
 
 #include "platform/linux/speech/pulse_audio_buffer.h"
+#include "platform/linux/speech/pulse_library.h"
 #include "platform/linux/speech/sphinx_decoder.h"
-
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +28,7 @@ class PulseFormat final : public AudioFormatObject {
 };
 
 void signalStream(pa_stream*, void* mainLoop) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
+  pulse().threadedMainloopSignal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
 }
 
 void captured(pa_stream*, std::size_t, void* engine) {
@@ -49,9 +45,8 @@ PulseAudioEngine::~PulseAudioEngine() { stop(); }
 AudioFormat PulseAudioEngine::inputFormat(std::uint32_t) {
   const auto& outcome = connection_->connect();
   if (outcome.error != 0) {
-    pa_channel_map mono;
-    pa_channel_map_init_mono(&mono);
-    return AudioFormat(std::make_shared<PulseFormat>(kDecoderSampleRate, 1, mono));
+    // No channel map: the server's own for one channel, were there a server.
+    return AudioFormat(std::make_shared<PulseFormat>(kDecoderSampleRate, 1, pa_channel_map{}));
   }
   if (!outcome.defaultSource) return AudioFormat();
   const auto& source = *outcome.defaultSource;
@@ -85,7 +80,7 @@ void PulseAudioEngine::installInputTap(std::uint32_t, std::uint32_t bufferSize,
 
 std::optional<SpeechError> PulseAudioEngine::start() {
   const auto& outcome = connection_->connect();
-  if (outcome.error != 0) return SpeechError{pa_strerror(outcome.error)};
+  if (outcome.error != 0) return SpeechError{outcome.errorText};
   if (stream_) return std::nullopt;
   if (!tap_ && outcome.defaultSource) {
     // Without a tap nothing is handed on; the source is opened all the same.
@@ -94,38 +89,38 @@ std::optional<SpeechError> PulseAudioEngine::start() {
     channelMap_ = outcome.defaultSource->channelMap;
     bufferFrames_ = 1024;
   }
-  if (!pa_sample_spec_valid(&spec_)) return SpeechError{pa_strerror(PA_ERR_INVALID)};
+  if (!pulse().sampleSpecValid(&spec_)) return SpeechError{pulseErrorText(PA_ERR_INVALID)};
   auto* mainLoop = connection_->mainLoop();
   PulseLock lock(mainLoop);
-  stream_ = pa_stream_new(
+  stream_ = pulse().streamNew(
       connection_->context(), "Dictation", &spec_,
-      pa_channel_map_valid(&channelMap_) && channelMap_.channels == spec_.channels ? &channelMap_
-                                                                                   : nullptr);
-  if (!stream_) return SpeechError{pa_strerror(pa_context_errno(connection_->context()))};
-  pa_stream_set_state_callback(stream_, signalStream, mainLoop);
-  pa_stream_set_read_callback(stream_, captured, this);
+      pulse().channelMapValid(&channelMap_) && channelMap_.channels == spec_.channels ? &channelMap_
+                                                                                      : nullptr);
+  if (!stream_) return SpeechError{pulseErrorText(pulse().contextErrno(connection_->context()))};
+  pulse().streamSetStateCallback(stream_, signalStream, mainLoop);
+  pulse().streamSetReadCallback(stream_, captured, this);
   // Fragments of one tap buffer: each buffer is handed on as soon as it is whole.
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xff, sizeof attributes);
-  attributes.fragsize = static_cast<std::uint32_t>(bufferFrames_ * pa_frame_size(&spec_));
-  if (pa_stream_connect_record(stream_, sourceName_.empty() ? nullptr : sourceName_.c_str(),
-                               &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
+  attributes.fragsize = static_cast<std::uint32_t>(bufferFrames_ * pulse().frameSize(&spec_));
+  if (pulse().streamConnectRecord(stream_, sourceName_.empty() ? nullptr : sourceName_.c_str(),
+                                  &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
     return streamError();
   }
   for (;;) {
-    auto state = pa_stream_get_state(stream_);
+    auto state = pulse().streamGetState(stream_);
     if (state == PA_STREAM_READY) return std::nullopt;
     if (!PA_STREAM_IS_GOOD(state)) return streamError();
-    pa_threaded_mainloop_wait(mainLoop);
+    pulse().threadedMainloopWait(mainLoop);
   }
 }
 
 SpeechError PulseAudioEngine::streamError() {
-  SpeechError error{pa_strerror(pa_context_errno(connection_->context()))};
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  pa_stream_set_read_callback(stream_, nullptr, nullptr);
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  SpeechError error{pulseErrorText(pulse().contextErrno(connection_->context()))};
+  pulse().streamSetStateCallback(stream_, nullptr, nullptr);
+  pulse().streamSetReadCallback(stream_, nullptr, nullptr);
+  pulse().streamDisconnect(stream_);
+  pulse().streamUnref(stream_);
   stream_ = nullptr;
   return error;
 }
@@ -134,10 +129,10 @@ void PulseAudioEngine::stop() {
   if (!stream_) return;
   // Under the lock, so the audio thread is not inside the tap; it is not called again.
   PulseLock lock(connection_->mainLoop());
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  pa_stream_set_read_callback(stream_, nullptr, nullptr);
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  pulse().streamSetStateCallback(stream_, nullptr, nullptr);
+  pulse().streamSetReadCallback(stream_, nullptr, nullptr);
+  pulse().streamDisconnect(stream_);
+  pulse().streamUnref(stream_);
   stream_ = nullptr;
 }
 
@@ -146,7 +141,7 @@ void PulseAudioEngine::readCaptured() {
   const std::size_t whole = std::size_t{bufferFrames_} * channels;
   const void* data = nullptr;
   std::size_t bytes = 0;
-  while (stream_ && pa_stream_peek(stream_, &data, &bytes) == 0 && bytes > 0) {
+  while (stream_ && pulse().streamPeek(stream_, &data, &bytes) == 0 && bytes > 0) {
     // A hole in the stream (data null) carries no audio.
     if (data) {
       const auto* samples = static_cast<const float*>(data);
@@ -164,7 +159,7 @@ void PulseAudioEngine::readCaptured() {
         pending_.clear();
       }
     }
-    pa_stream_drop(stream_);
+    pulse().streamDrop(stream_);
   }
 }
 

@@ -1,25 +1,22 @@
 #include "platform/linux/speech/pulse_connection.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/thread-mainloop.h>
+#include "platform/linux/speech/pulse_library.h"
 
 namespace helper::platform::freedesktop {
 namespace {
 
 // Wakes the thread waiting in establish() whenever the context's state changes.
 void signalState(pa_context*, void* mainLoop) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
+  pulse().threadedMainloopSignal(static_cast<pa_threaded_mainloop*>(mainLoop), 0);
 }
 
 // Waits, under the lock, for an operation to finish; false when the connection failed.
 bool await(pa_threaded_mainloop* mainLoop, pa_operation* operation) {
   if (!operation) return false;
-  while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-    pa_threaded_mainloop_wait(mainLoop);
+  while (pulse().operationGetState(operation) == PA_OPERATION_RUNNING) {
+    pulse().threadedMainloopWait(mainLoop);
   }
-  pa_operation_unref(operation);
+  pulse().operationUnref(operation);
   return true;
 }
 
@@ -32,7 +29,7 @@ struct Lookup {
 void serverInfo(pa_context*, const pa_server_info* info, void* data) {
   auto& lookup = *static_cast<Lookup*>(data);
   if (info && info->default_source_name) lookup.defaultSourceName = info->default_source_name;
-  pa_threaded_mainloop_signal(lookup.mainLoop, 0);
+  pulse().threadedMainloopSignal(lookup.mainLoop, 0);
 }
 
 void sourceInfo(pa_context*, const pa_source_info* info, int last, void* data) {
@@ -40,59 +37,69 @@ void sourceInfo(pa_context*, const pa_source_info* info, int last, void* data) {
   if (!last && info) {
     lookup.source = PulseSource{info->name, info->sample_spec, info->channel_map};
   }
-  pa_threaded_mainloop_signal(lookup.mainLoop, 0);
+  pulse().threadedMainloopSignal(lookup.mainLoop, 0);
 }
 
 }  // namespace
 
 PulseLock::PulseLock(pa_threaded_mainloop* mainLoop) : mainLoop_(mainLoop) {
-  pa_threaded_mainloop_lock(mainLoop_);
+  pulse().threadedMainloopLock(mainLoop_);
 }
 
-PulseLock::~PulseLock() { pa_threaded_mainloop_unlock(mainLoop_); }
+PulseLock::~PulseLock() { pulse().threadedMainloopUnlock(mainLoop_); }
 
 const PulseOutcome& PulseConnection::connect() {
   std::call_once(once_, [this] { establish(); });
   return outcome_;
 }
 
+void PulseConnection::fail(int error) {
+  outcome_.error = error;
+  outcome_.errorText = pulseErrorText(error);
+}
+
 void PulseConnection::establish() {
-  mainLoop_ = pa_threaded_mainloop_new();
-  if (!mainLoop_) {
-    outcome_.error = PA_ERR_INTERNAL;
+  if (const auto& library = pulseLibrary(); !library.functions) {
+    outcome_.error = PA_ERR_NOTSUPPORTED;
+    outcome_.errorText = library.failure;
     return;
   }
-  pa_threaded_mainloop_set_name(mainLoop_, "audio");
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(mainLoop_), "Dictation");
-  if (!context_ || pa_threaded_mainloop_start(mainLoop_) < 0) {
-    outcome_.error = PA_ERR_INTERNAL;
+  mainLoop_ = pulse().threadedMainloopNew();
+  if (!mainLoop_) {
+    fail(PA_ERR_INTERNAL);
+    return;
+  }
+  pulse().threadedMainloopSetName(mainLoop_, "audio");
+  context_ = pulse().contextNew(pulse().threadedMainloopGetApi(mainLoop_), "Dictation");
+  if (!context_ || pulse().threadedMainloopStart(mainLoop_) < 0) {
+    fail(PA_ERR_INTERNAL);
     return;
   }
   PulseLock lock(mainLoop_);
-  pa_context_set_state_callback(context_, signalState, mainLoop_);
+  pulse().contextSetStateCallback(context_, signalState, mainLoop_);
   // The helper never starts a sound server of its own.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    outcome_.error = pa_context_errno(context_);
+  if (pulse().contextConnect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    fail(pulse().contextErrno(context_));
     return;
   }
   for (;;) {
-    auto state = pa_context_get_state(context_);
+    auto state = pulse().contextGetState(context_);
     if (state == PA_CONTEXT_READY) break;
     if (!PA_CONTEXT_IS_GOOD(state)) {
-      outcome_.error = pa_context_errno(context_);
+      fail(pulse().contextErrno(context_));
       return;
     }
-    pa_threaded_mainloop_wait(mainLoop_);
+    pulse().threadedMainloopWait(mainLoop_);
   }
   Lookup lookup{mainLoop_, {}, {}};
-  if (!await(mainLoop_, pa_context_get_server_info(context_, serverInfo, &lookup)) ||
+  if (!await(mainLoop_, pulse().contextGetServerInfo(context_, serverInfo, &lookup)) ||
       !lookup.defaultSourceName) {
-    outcome_.error = pa_context_errno(context_);
+    fail(pulse().contextErrno(context_));
     return;
   }
-  if (!await(mainLoop_, pa_context_get_source_info_by_name(
+  if (!await(mainLoop_, pulse().contextGetSourceInfoByName(
                             context_, lookup.defaultSourceName->c_str(), sourceInfo, &lookup))) {
-    outcome_.error = pa_context_errno(context_);
+    fail(pulse().contextErrno(context_));
     return;
   }
   outcome_.defaultSource = std::move(lookup.source);
@@ -103,14 +110,14 @@ PulseConnection::~PulseConnection() {
   if (context_) {
     {
       PulseLock lock(mainLoop_);
-      pa_context_set_state_callback(context_, nullptr, nullptr);
-      pa_context_disconnect(context_);
+      pulse().contextSetStateCallback(context_, nullptr, nullptr);
+      pulse().contextDisconnect(context_);
     }
     // Stopped (without the lock) before the context goes, so no callback sees it freed.
-    pa_threaded_mainloop_stop(mainLoop_);
-    pa_context_unref(context_);
+    pulse().threadedMainloopStop(mainLoop_);
+    pulse().contextUnref(context_);
   }
-  pa_threaded_mainloop_free(mainLoop_);
+  pulse().threadedMainloopFree(mainLoop_);
 }
 
 }  // namespace helper::platform::freedesktop

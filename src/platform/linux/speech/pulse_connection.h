@@ -1,8 +1,9 @@
 // One connection to the PulseAudio server the machine's settings name, on a threaded main
 // loop whose thread is the audio thread, and what it says of the default source.
 //
-// Error rule: a connection or look-up that fails is kept as PulseAudio's error code (read
-// with pa_strerror); nothing throws or logs. Thread-safe.
+// Error rule: a connection or look-up that fails is kept as PulseAudio's error code and its
+// text (the loader's, when libpulse itself could not be loaded); nothing throws or logs.
+// Thread-safe.
 #pragma once
 
 #include <pulse/channelmap.h>
@@ -24,10 +25,11 @@ struct PulseSource {
   pa_channel_map channelMap{};
 };
 
-// What connecting gave: the server's error code (0 when connected), and the default source
-// when the server has one it could describe.
+// What connecting gave: the server's error code (0 when connected) and its text, and the
+// default source when the server has one it could describe.
 struct PulseOutcome {
   int error = 0;
+  std::string errorText;
   std::optional<PulseSource> defaultSource;
 };
 
@@ -50,6 +52,8 @@ class PulseConnection {
  private:
   // Connects and reads the default source; runs once.
   void establish();
+  // Keeps the server's error code and its text.
+  void fail(int error);
 
   std::once_flag once_;
   PulseOutcome outcome_;
