@@ -81,7 +81,10 @@ DictationTiming timeDictation() {
       pending.erase(0, end + 1);
       if (line.contains("ready")) {
         timing.readyMs = millisBetween(requested, Clock::now());
-        // paplay returns once the recording has drained into the sink.
+        // paplay returns once the recording has drained into the sink, which is when the last
+        // of it reaches the default source (the sink renders about 2 s late, paplay's return
+        // with it). Now and then paplay returns about 2 s later still, which only makes the
+        // final text look earlier: the largest figure of a series is the one to go by.
         player = std::thread([&recordingEnded] {
           runAndWait(
               {"paplay", "--raw", "--format=s16le", "--rate=16000", "--channels=1", kRecording});
