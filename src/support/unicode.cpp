@@ -2,10 +2,10 @@
 
 #include <utf8proc.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace helper::support {
 namespace {
@@ -57,13 +57,6 @@ utf8proc_int32_t nextCodePoint(std::string_view& text, std::string_view* consume
   return codePoint;
 }
 
-// The number of code points in well-formed UTF-8: its bytes that are no continuation bytes.
-std::size_t codePointCount(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 // Whether the text holds more than limit code points; reads no further than it needs. Nothing
 // when it is ill-formed before that.
 std::optional<bool> moreCodePointsThan(std::string_view text, std::size_t limit) {
@@ -85,10 +78,6 @@ void appendCodePoint(std::string& out, utf8proc_int32_t codePoint) {
   auto length = utf8proc_encode_char(codePoint, buffer);
   out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
-
-struct FreeDeleter {
-  void operator()(utf8proc_uint8_t* p) const { std::free(p); }
-};
 
 }  // namespace
 
@@ -119,35 +108,73 @@ std::string wellFormedUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The canonical decomposition of a text as code points, or nothing when it is ill-formed. Each
+// code point is decomposed by the library, one at a time; the canonical ordering that follows
+// is a stable sort of each run of combining marks by combining class. (The library's own
+// ordering moves a mark one place at a time: a target's title of thousands of marks in reverse
+// order would take it seconds, quadratic in the run.)
+std::optional<std::vector<utf8proc_int32_t>> canonicalDecomposition(std::string_view text) {
+  std::vector<utf8proc_int32_t> decomposed;
+  decomposed.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
+  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE);
+  while (left > 0) {
+    utf8proc_int32_t codePoint = 0;
+    auto length = utf8proc_iterate(bytes, left, &codePoint);
+    if (length <= 0) return std::nullopt;
+    bytes += length;
+    left -= length;
+    int boundClass = 0;  // unused: no grapheme boundaries are asked for
+    auto at = decomposed.size();
+    decomposed.resize(at + 4);
+    for (;;) {
+      auto room = static_cast<utf8proc_ssize_t>(decomposed.size() - at);
+      auto made =
+          utf8proc_decompose_char(codePoint, decomposed.data() + at, room, options, &boundClass);
+      if (made < 0) return std::nullopt;
+      if (made <= room) {
+        decomposed.resize(at + static_cast<std::size_t>(made));
+        break;
+      }
+      decomposed.resize(at + static_cast<std::size_t>(made));
+    }
+  }
+  auto combiningClass = [](utf8proc_int32_t codePoint) {
+    return utf8proc_get_property(codePoint)->combining_class;
+  };
+  for (auto run = decomposed.begin(); run != decomposed.end();) {
+    if (combiningClass(*run) == 0) {
+      ++run;
+      continue;
+    }
+    auto end = std::find_if(run, decomposed.end(), [&](utf8proc_int32_t codePoint) {
+      return combiningClass(codePoint) == 0;
+    });
+    std::stable_sort(run, end, [&](utf8proc_int32_t first, utf8proc_int32_t second) {
+      return combiningClass(first) < combiningClass(second);
+    });
+    run = end;
+  }
+  return decomposed;
+}
+
+}  // namespace
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  // The decomposed text with its length: a text may hold U+0000, so its end is not a NUL.
-  struct Decomposed {
-    std::unique_ptr<utf8proc_uint8_t, FreeDeleter> bytes;
-    std::size_t length = 0;
-    std::string_view text() const { return {reinterpret_cast<const char*>(bytes.get()), length}; }
-  };
-  auto decompose = [](std::string_view text) -> std::optional<Decomposed> {
-    utf8proc_uint8_t* result = nullptr;
-    auto length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                     static_cast<utf8proc_ssize_t>(text.size()), &result,
-                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
-    if (length < 0) return std::nullopt;
-    return Decomposed{std::unique_ptr<utf8proc_uint8_t, FreeDeleter>(result),
-                      static_cast<std::size_t>(length)};
-  };
   // The shorter text first. Canonical decomposition maps every code point to one or more, so a
   // text with more code points than the other's decomposition is never equivalent to it: such a
   // text, however long, is refused after reading that many code points, undecomposed.
   if (b.size() < a.size()) std::swap(a, b);
-  auto da = decompose(a);
+  auto da = canonicalDecomposition(a);
   if (!da) return false;  // ill-formed: only byte-equal texts are equal
-  auto longer = moreCodePointsThan(b, codePointCount(da->text()));
+  auto longer = moreCodePointsThan(b, da->size());
   if (longer != false) return false;  // too many code points, or ill-formed
-  auto db = decompose(b);
-  if (!db) return false;
-  return da->text() == db->text();
+  auto db = canonicalDecomposition(b);
+  return db && *da == *db;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,84 @@ TEST(CanonicalEquality, ComparesDecompositionsNotCodePointCounts) {
   EXPECT_FALSE(canonicallyEqual(repeat("apps", 100000), "apps"));
   EXPECT_FALSE(canonicallyEqual("apps", "apps" + repeat("\xFF", 10)));
   EXPECT_FALSE(canonicallyEqual("A\xCC\x8A", "A\xCC\x8A\xCC\x8A"));
+}
+
+TEST(CanonicalEquality, CombiningMarksCompareInCanonicalOrder) {
+  const std::string acute = "\xCC\x81", graveBelow = "\xCC\x96";  // classes 230 and 220
+  const std::string grave = "\xCC\x80";                           // class 230, as the acute
+  struct Case {
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      // Marks of different classes in either order are the same text; of one class, not.
+      {"a" + acute + graveBelow, "a" + graveBelow + acute, true},
+      {"a" + acute + grave, "a" + grave + acute, false},
+      // A long run of marks, as a hostile target's title may be, in the opposite order.
+      {"a" + repeat(acute + graveBelow, 40000),
+       "a" + repeat(graveBelow, 40000) + repeat(acute, 40000), true},
+      {"a" + repeat(acute + graveBelow, 40000),
+       "a" + repeat(acute + graveBelow, 39999) + acute + "\xCC\x97", false},
+      // A starter ends a run: marks do not move across it.
+      {"a" + acute + "b" + graveBelow, "a" + graveBelow + "b" + acute, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(canonicallyEqual(c.a, c.b), c.equal) << c.a.size();
+    EXPECT_EQ(canonicallyEqual(c.b, c.a), c.equal) << c.a.size();
+  }
+}
+
+// The library's own normal forms, for comparison.
+std::string normalized(const std::string& text, utf8proc_option_t form) {
+  utf8proc_uint8_t* result = nullptr;
+  auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                             static_cast<utf8proc_ssize_t>(text.size()), &result,
+                             static_cast<utf8proc_option_t>(form | UTF8PROC_STABLE));
+  std::string out =
+      length < 0 ? ""
+                 : std::string(reinterpret_cast<char*>(result), static_cast<std::size_t>(length));
+  std::free(result);
+  return out;
+}
+
+// Short texts drawn from starters, precomposed letters, Hangul and marks of several classes:
+// equal exactly when the library's own decompositions are, and equal to their own NFD and NFC.
+TEST(CanonicalEquality, AgreesWithTheLibrarysNormalForms) {
+  const std::vector<std::string> pieces = {"a",
+                                           "e",
+                                           "A",
+                                           "\xC3\xA9",
+                                           "\xC3\x85",
+                                           "\xE2\x84\xAB",
+                                           "\xEA\xB0\x80",
+                                           "\xE1\x84\x80",
+                                           "\xE1\x85\xA1",
+                                           "\xCC\x81",
+                                           "\xCC\x80",
+                                           "\xCC\x96",
+                                           "\xCC\xA3",
+                                           "\xCD\x85",
+                                           "\xE1\xBE\x80",
+                                           "\xC7\x96",
+                                           "\xE0\xA4\xBC",
+                                           "\xD6\xB0"};
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % pieces.size();
+  };
+  auto text = [&] {
+    std::string out;
+    for (std::size_t i = 0, n = 1 + next() % 6; i < n; ++i) out += pieces[next()];
+    return out;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    auto a = text(), b = text();
+    EXPECT_TRUE(canonicallyEqual(a, normalized(a, UTF8PROC_DECOMPOSE))) << a;
+    EXPECT_TRUE(canonicallyEqual(a, normalized(a, UTF8PROC_COMPOSE))) << a;
+    EXPECT_EQ(canonicallyEqual(a, b),
+              normalized(a, UTF8PROC_DECOMPOSE) == normalized(b, UTF8PROC_DECOMPOSE))
+        << a << " / " << b;
+  }
 }
 
 // Canonical decomposition never makes a text shorter in code points: the early refusal of
