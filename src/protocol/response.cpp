@@ -2,6 +2,7 @@
 
 #include "support/base64.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,12 @@ bool writeAll(std::string_view text) {
     ssize_t written = ::write(STDOUT_FILENO, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A host may hand over a non-blocking pipe: wait until it takes more.
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&output, 1, -1);
+        continue;
+      }
       return false;
     }
     data += written;

@@ -381,6 +381,20 @@ TEST(Screenshot, RelativePathsAreTakenFromTheFixturesDirectory) {
   EXPECT_TRUE(fs::equivalent(file.parent_path().parent_path(), machine.temp())) << file;
 }
 
+TEST(Screenshot, AnAnswerToANonBlockingOutputIsWrittenWholeOnceTheHostReads) {
+  CaptureMachine machine("head -c 300000 /dev/zero >\"$4\"\n");
+  RunOptions options;
+  options.desktop = machine.desktop().path();
+  options.input = kCaptureEditor.dump();
+  options.nonBlockingFullOutput = true;
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);
+  auto answer = onlyLine(run);
+  ASSERT_TRUE(answer["base64"].is_string()) << run.out.size();
+  EXPECT_EQ(answer["base64"].get_ref<const std::string&>(), std::string(400000, 'A'));
+  EXPECT_TRUE(machine.captureDirectories().empty());
+}
+
 TEST(Screenshot, AHostThatStopsReadingStillLeavesNoDirectory) {
   CaptureMachine machine(kWriteSignature);
   RunOptions options;

@@ -9,13 +9,23 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
 namespace helper::testing {
 namespace {
+
+// The state letter of a process (R running, S sleeping, ...), or 0 when it cannot be read.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : 0;
+}
 
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -46,6 +56,13 @@ HelperRun runHelper(const RunOptions& options) {
   }
   // The flag belongs to the open pipe end, so the helper's standard input shares it.
   if (options.nonBlockingInput) ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+  // A second write end, to see whether the pipe is full; closed before the output is read.
+  int outProbe = -1;
+  if (options.nonBlockingFullOutput) {
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
+    outProbe = ::fcntl(out[1], F_DUPFD_CLOEXEC, 0);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -84,7 +101,10 @@ HelperRun runHelper(const RunOptions& options) {
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
+  if (spawned != 0) {
+    closeFd(outProbe);
+    throw std::runtime_error("cannot start " + binary);
+  }
 
   HelperRun run;
   // Write the request; the helper must not answer before standard input is closed.
@@ -103,6 +123,21 @@ HelperRun runHelper(const RunOptions& options) {
   if (options.closeOutput) closeFd(outFd);
   std::string pending;
   auto deadline = started + options.timeLimit;
+  if (outProbe >= 0) {
+    // Until the helper waits on a full pipe, or has ended (seen without reaping it): once
+    // nothing more fits, the helper is either still writing or waiting for the host to read.
+    for (;;) {
+      siginfo_t ended{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          ended.si_pid == pid || std::chrono::steady_clock::now() >= deadline) {
+        break;
+      }
+      pollfd room{outProbe, POLLOUT, 0};
+      if (::poll(&room, 1, 0) == 0 && processState(pid) == 'S') break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    closeFd(outProbe);
+  }
   while (outFd >= 0 || errFd >= 0) {
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {

@@ -42,6 +42,9 @@ struct RunOptions {
   bool closeOutput = false;
   // Standard input handed over in non-blocking mode.
   bool nonBlockingInput = false;
+  // Standard output handed over in non-blocking mode, as a pipe of one page that is read only
+  // once it is full (or the helper has ended): every answer longer than a page meets a full pipe.
+  bool nonBlockingFullOutput = false;
   // Signals the helper is started with ignored, as a host may start it.
   std::vector<int> ignoredSignals;
   // A command the helper is run under (a tracer): its path and arguments, the helper's after.

@@ -158,5 +158,26 @@ TEST(Envelope, ANonBlockingInputIsStillReadToItsEnd) {
   EXPECT_TRUE(json::parse(run.lines()[0]).contains("accessibility"));
 }
 
+TEST(Envelope, AnAnswerToANonBlockingOutputIsWrittenWholeOnceTheHostReads) {
+  // About 30 KB of answer, where the pipe holds one page.
+  json apps = json::array();
+  for (int pid = 1; pid <= 100; ++pid) {
+    apps.push_back({{"pid", pid},
+                    {"bundleId", "com.example.App" + std::to_string(pid)},
+                    {"name", std::string(250, 'n')}});
+  }
+  DesktopFixture desktop(json{{"apps", apps}});
+  RunOptions options;
+  options.desktop = desktop.path();
+  options.input = R"({"operation":"apps"})";
+  options.nonBlockingFullOutput = true;
+  auto run = runHelper(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.lines().size(), 1u) << run.out.size();
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(json::parse(run.lines()[0], nullptr, false)["apps"].size(), 100u);
+}
+
 }  // namespace
 }  // namespace helper::testing
