@@ -89,31 +89,33 @@ TEST(Dictation, WithoutASoundServerEndsWithTheServersError) {
   expectErrorLine(runNativeHelper(kDictate), "Connection refused", "no sound server");
 }
 
-// Puts a directory first on the dynamic loader's search path for a scope, then restores it.
-class LibraryPathFirst {
+// Sets (or, given nothing, removes) an environment variable for a scope, then restores it.
+class VariableFor {
  public:
-  explicit LibraryPathFirst(const std::string& directory) {
-    if (const char* value = std::getenv("LD_LIBRARY_PATH")) saved_ = value;
-    ::setenv("LD_LIBRARY_PATH", directory.c_str(), 1);
+  VariableFor(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    set(value);
   }
-  ~LibraryPathFirst() {
-    if (saved_) {
-      ::setenv("LD_LIBRARY_PATH", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("LD_LIBRARY_PATH");
-    }
-  }
-  LibraryPathFirst(const LibraryPathFirst&) = delete;
-  LibraryPathFirst& operator=(const LibraryPathFirst&) = delete;
+  ~VariableFor() { set(saved_); }
+  VariableFor(const VariableFor&) = delete;
+  VariableFor& operator=(const VariableFor&) = delete;
 
  private:
+  void set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
 TEST(Dictation, ASoundLibraryThatCannotBeLoadedEndsWithTheLoadersTextAndNothingElseNeedsIt) {
   TempDir dir;
   dir.write("libpulse.so.0", "not a library");
-  LibraryPathFirst first(dir.path().string());
+  VariableFor first("LD_LIBRARY_PATH", dir.path().string());
   auto run = runNativeHelper(kDictate);
   EXPECT_EQ(run.status, 1);
   auto line = onlyLine(run, "dictate");
@@ -124,6 +126,18 @@ TEST(Dictation, ASoundLibraryThatCannotBeLoadedEndsWithTheLoadersTextAndNothingE
   auto permissions = runNativeHelper({{"operation", "permissions"}});
   EXPECT_EQ(permissions.status, 0);
   EXPECT_TRUE(onlyLine(permissions, "permissions").contains("accessibility")) << permissions.out;
+}
+
+TEST(Dictation, TheSoundLibrarysOwnComplaintsStayOffStandardError) {
+  // No server named, and a runtime directory where the library cannot make its own: it
+  // complains, and the engine's error is all the host sees.
+  VariableFor server("PULSE_SERVER", std::nullopt);
+  VariableFor runtime("XDG_RUNTIME_DIR", "/proc/no-such-directory");
+  auto run = runNativeHelper(kDictate);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  auto line = onlyLine(run, "dictate");
+  EXPECT_TRUE(line.contains("error")) << run.out;
 }
 
 TEST(Dictation, ALanguageWithoutAModelIsNotAvailable) {

@@ -13,6 +13,7 @@
 
 #include <pulse/def.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +26,12 @@ constexpr SpeechAuthorizationStatus kSpeechDenied = 1;
 class LinuxSpeech final : public Speech {
  public:
   explicit LinuxSpeech(MainRunLoop& runLoop)
-      : runLoop_(runLoop), connection_(std::make_shared<PulseConnection>()) {}
+      : runLoop_(runLoop), connection_(std::make_shared<PulseConnection>()) {
+    // libpulse writes its own complaints (a runtime directory it cannot make, say) to standard
+    // error; its one switch away from there, to the system log, is this variable. Set here, on
+    // the main thread before any thread of the area runs, and before libpulse is loaded.
+    ::setenv("PULSE_LOG_SYSLOG", "1", 1);
+  }
   ~LinuxSpeech() override {
     platformQueue_.stop();
     if (platformThread_.joinable()) platformThread_.join();
