@@ -36,6 +36,25 @@ TEST(AtspiBusBatch, CallsSentTogetherAreAnsweredInOneRound) {
   EXPECT_FALSE(channel.dead);
 }
 
+TEST(AtspiBusBatch, ManyCallsToAPeerThatAnswersEachInTurnAllArriveInTime) {
+  // 1500 calls of 2 ms each, one after another at the peer: 3 s in all, where each call has
+  // 1 s. Sent all at once, the later ones would run out of time waiting their turn.
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 1'000'000};
+  TransportCounts counts;
+  std::size_t answered = 0;
+  BusBatch batch(channel, counts);
+  for (int i = 0; i < 1500; ++i) {
+    batch.call("/o", "org.example.Test", "Slow", noArguments,
+               [&](sd_bus_message* reply) { answered += readUint32(reply) == 7U; });
+  }
+  batch.run();
+  EXPECT_EQ(answered, 1500U);
+  EXPECT_FALSE(channel.dead);
+  EXPECT_EQ(counts.calls, 1500U);
+  EXPECT_EQ(counts.rounds, 1U);
+}
+
 TEST(AtspiBusBatch, HandlersMaySendFurtherCallsThatTheSameRunAwaits) {
   InProcessPeer peer(InProcessPeer::Mode::answering);
   BusChannel channel{peer.client(), "", 5'000'000};

@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace helper::platform::freedesktop::testing {
 namespace {
@@ -16,6 +18,10 @@ int answer(sd_bus_message* call, void*, sd_bus_error* error) {
     return sd_bus_reply_method_return(call, "s", text);
   }
   if (std::strcmp(member, "Number") == 0) return sd_bus_reply_method_return(call, "u", 7U);
+  if (std::strcmp(member, "Slow") == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return sd_bus_reply_method_return(call, "u", 7U);
+  }
   if (std::strcmp(member, "Never") == 0) return 1;  // handled: no reply ever
   return sd_bus_error_set(error, "org.example.Error.Refused", "refused");
 }

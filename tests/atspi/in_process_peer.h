@@ -1,5 +1,6 @@
 // A D-Bus peer served in process over a socket pair, for transport tests: it answers "Echo"
-// with its string argument, "Number" with 7, "Fail" with an error, and never answers "Never".
+// with its string argument, "Number" with 7, "Slow" with 7 after 2 ms of work, "Fail" with an
+// error, and never answers "Never".
 // A peer made silent never even completes authentication.
 #pragma once
 

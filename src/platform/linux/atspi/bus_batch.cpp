@@ -12,6 +12,10 @@ constexpr std::uint64_t kDefaultTimeoutMicros = 25'000'000;
 // sd-bus times calls out itself once it is connected; this margin lets it speak first and
 // bounds the wait while it is still connecting (authentication has no per-call timeout).
 constexpr std::uint64_t kDeadlineMarginMicros = 100'000;
+// Calls in flight at once: enough to keep a peer busy across the round trip, few enough that
+// the last of them is answered long before its timeout (an application takes 0.25 to 0.4 ms a
+// call).
+constexpr std::size_t kMostInFlight = 64;
 
 std::uint64_t nowMicros() {
   timespec now{};
@@ -68,20 +72,49 @@ void BusBatch::callAt(const std::string& destinationName, const std::string& pat
   auto pending = std::make_unique<Pending>();
   pending->batch = this;
   pending->onReply = std::move(onReply);
+  pending->unsent = std::move(message);
+  Pending& asked = *pending;
+  pending_.push_back(std::move(pending));
+  ++outstanding_;
+  if (inFlight_ < kMostInFlight && waiting_.empty()) {
+    send(asked);
+  } else {
+    waiting_.push_back(&asked);
+  }
+}
+
+bool BusBatch::send(Pending& pending) {
+  if (channel_.dead) {
+    finish(pending, nullptr);
+    return false;
+  }
   sd_bus_slot* slot = nullptr;
   std::uint64_t timeout = channel_.timeoutMicros ? channel_.timeoutMicros : kDefaultTimeoutMicros;
-  if (sd_bus_call_async(channel_.bus, &slot, message.get(), &BusBatch::onMessage, pending.get(),
+  MessageHandle message = std::move(pending.unsent);
+  if (sd_bus_call_async(channel_.bus, &slot, message.get(), &BusBatch::onMessage, &pending,
                         timeout) < 0) {
     // A connection that cannot take a message any more is gone.
     channel_.dead = true;
-    pending->onReply(nullptr);
-    return;
+    finish(pending, nullptr);
+    return false;
   }
-  pending->slot.reset(slot);
+  pending.slot.reset(slot);
   ++counts_.calls;
-  ++outstanding_;
+  ++inFlight_;
   deadline_ = std::max(deadline_, nowMicros() + timeout + kDeadlineMarginMicros);
-  pending_.push_back(std::move(pending));
+  return true;
+}
+
+void BusBatch::sendWaiting() {
+  // Not again from inside: a call that fails at once finishes, and finishing sends more.
+  if (sendingWaiting_) return;
+  sendingWaiting_ = true;
+  while (!waiting_.empty() && (inFlight_ < kMostInFlight || channel_.dead)) {
+    Pending& next = *waiting_.front();
+    waiting_.pop_front();
+    send(next);
+  }
+  sendingWaiting_ = false;
 }
 
 int BusBatch::onMessage(sd_bus_message* reply, void* userdata, sd_bus_error*) {
@@ -94,12 +127,14 @@ void BusBatch::finish(Pending& pending, sd_bus_message* reply) {
   if (pending.done) return;
   pending.done = true;
   --outstanding_;
+  if (pending.slot) --inFlight_;
   if (reply && sd_bus_message_is_method_error(reply, nullptr)) {
     if (peerLost(reply)) channel_.dead = true;
     reply = nullptr;
   }
   auto handler = std::move(pending.onReply);
   handler(reply);
+  sendWaiting();
 }
 
 void BusBatch::failOutstanding() {
@@ -108,9 +143,10 @@ void BusBatch::failOutstanding() {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     Pending& pending = *pending_[i];
     if (pending.done) continue;
-    pending.slot.reset();
     finish(pending, nullptr);
+    pending.slot.reset();
   }
+  waiting_.clear();
 }
 
 void BusBatch::run() {

@@ -1,6 +1,8 @@
 // Method calls sent together on one D-Bus connection and awaited together, so that a round of
-// requests costs one round trip. A timed-out or broken connection is marked dead, after which
-// every call on it fails at once.
+// requests costs one round trip. At most a bounded number are in flight at once, the rest sent
+// as answers arrive: a call's timeout runs from its sending, and thousands sent at once would
+// time out queued behind one another at a peer that answers every one of them promptly. A
+// timed-out or broken connection is marked dead, after which every call on it fails at once.
 //
 // Error rule: a call that fails, times out or answers with an error hands its handler a null
 // reply; nothing throws and nothing is written anywhere.
@@ -10,6 +12,7 @@
 #include "platform/linux/atspi/transport_counts.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,17 +55,25 @@ class BusBatch {
   struct Pending {
     BusBatch* batch = nullptr;
     ReplyHandler onReply;
+    MessageHandle unsent;  // the call, until it is sent
     SlotHandle slot;
     bool done = false;
   };
   static int onMessage(sd_bus_message* reply, void* userdata, sd_bus_error* error);
+  // Sends a call now; false (its handler run with null) when the connection took no message.
+  bool send(Pending& pending);
+  // Sends waiting calls while there is room in flight.
+  void sendWaiting();
   void finish(Pending& pending, sd_bus_message* reply);
   void failOutstanding();
 
   BusChannel& channel_;
   TransportCounts& counts_;
   std::vector<std::unique_ptr<Pending>> pending_;
-  std::size_t outstanding_ = 0;
+  std::deque<Pending*> waiting_;  // not yet sent, in the order they were asked for
+  std::size_t outstanding_ = 0;   // sent or waiting, not yet finished
+  std::size_t inFlight_ = 0;      // sent, not yet finished
+  bool sendingWaiting_ = false;
   std::uint64_t deadline_ = 0;  // monotonic microseconds by which the last call must be answered
 };
 
