@@ -1,6 +1,7 @@
 // The session and permission state of the real helper on the throwaway desktop: logind's
 // session (mocked) and the X display.
 #include "harness/desktop.h"
+#include "harness/fake_x_server.h"
 #include "harness/machine_states.h"
 #include "harness/process_checks.h"
 
@@ -57,6 +58,21 @@ TEST(Session, WithoutAnXDisplayThereIsNoScreenCapture) {
   ::setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(answer["screenRecording"], false);
   EXPECT_EQ(answer["interactiveSession"], true);
+}
+
+TEST(Session, AnXServerThatNeverAnswersIsNoScreenCapture) {
+  // As a stopped X server, or one another client's grab holds: it takes the connection and
+  // never answers its setup.
+  FakeXServer server(FakeXServer::Script::silent);
+  auto saved = desktopVariables().at("DISPLAY");
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  auto run = runNativeHelper({{"operation", "permissions"}});
+  ::setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_FALSE(run.timedOut);
+  auto answer = answerOf(run, "permissions");
+  EXPECT_EQ(answer["screenRecording"], false);
+  EXPECT_EQ(answer["interactiveSession"], true);
+  EXPECT_EQ(server.clients(), 1);
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ std::optional<PixelFormat> formatOf(xcb_connection_t* x, std::uint8_t depth,
 std::optional<WindowImage> imageOf(X11Connection& display, xcb_drawable_t drawable, std::int16_t x,
                                    std::int16_t y, std::uint16_t width, std::uint16_t height,
                                    const PixelFormat& format, Deadline deadline) {
-  auto cookie = xcb_get_image(display.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y,
-                              width, height, ~0u);
+  // Null once an earlier reading missed its deadline or the connection broke (libxcb shuts
+  // a connection down on a reply too large to hold, for one).
+  auto* connection = display.connection();
+  if (!connection) return std::nullopt;
+  auto cookie =
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, x, y, width, height, ~0u);
   WindowImage image;
   image.reply = display.reply<xcb_get_image_reply_t>(cookie, deadline);
   if (!image.reply) return std::nullopt;
@@ -66,8 +70,9 @@ std::optional<WindowImage> imageOf(X11Connection& display, xcb_drawable_t drawab
 std::optional<xcb_window_t> topLevelOf(X11Connection& display, xcb_window_t window,
                                        Deadline deadline) {
   for (int level = 0; level < 64; ++level) {
-    auto tree = display.reply<xcb_query_tree_reply_t>(xcb_query_tree(display.connection(), window),
-                                                      deadline);
+    auto* connection = display.connection();
+    if (!connection) return std::nullopt;
+    auto tree = display.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection, window), deadline);
     if (!tree) return std::nullopt;
     if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
     window = tree->parent;
@@ -81,6 +86,7 @@ std::optional<WindowImage> compositedImageOf(X11Connection& display, xcb_window_
                                              const xcb_get_geometry_reply_t& geometry,
                                              Deadline deadline) {
   auto* x = display.connection();
+  if (!x) return std::nullopt;
   const auto* composite = xcb_get_extension_data(x, &xcb_composite_id);
   if (!composite || !composite->present) return std::nullopt;
   auto version = display.reply<xcb_composite_query_version_reply_t>(
@@ -138,6 +144,7 @@ std::optional<WindowImage> windowImageOf(X11Connection& display, xcb_window_t wi
   if (auto composited = compositedImageOf(display, window, *geometry, deadline)) return composited;
 
   // From the screen: only the part of the window on it can be read.
+  if (!display.connection()) return std::nullopt;
   auto format = formatOf(x, geometry->depth, attributes->visual);
   if (!format) return std::nullopt;
   int left = std::max<int>(position->dst_x, 0);

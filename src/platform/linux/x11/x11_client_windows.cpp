@@ -80,7 +80,9 @@ std::vector<std::uint32_t> itemsOf(const PropertyValue& value) {
 std::optional<std::vector<xcb_window_t>> stackingBottomToTop(X11Connection& display,
                                                              xcb_atom_t stackingAtom,
                                                              Deadline deadline) {
+  // Null once an earlier reading missed its deadline or the connection broke.
   auto* x = display.connection();
+  if (!x) return std::nullopt;
   auto listCookie =
       xcb_get_property(x, 0, display.root(), stackingAtom, XCB_ATOM_WINDOW, 0, kPropertyLongs);
   auto treeCookie = xcb_query_tree(x, display.root());
@@ -103,6 +105,7 @@ std::optional<std::vector<X11WindowFacts>> clientWindowsFrontToBack(X11Connectio
   auto stacking = stackingBottomToTop(display, atoms[kClientListStacking], deadline);
   if (!stacking) return std::nullopt;
   std::reverse(stacking->begin(), stacking->end());
+  if (!display.connection()) return std::nullopt;
 
   struct Asked {
     xcb_get_window_attributes_cookie_t attributes;

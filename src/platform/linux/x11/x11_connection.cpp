@@ -1,9 +1,65 @@
 #include "platform/linux/x11/x11_connection.h"
 
+#include "platform/linux/x11/x11_display_socket.h"
+
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <xcb/xcbext.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace helper::platform::freedesktop {
+namespace {
+
+// The connection set up over the display's socket, or null when the server refused it or did
+// not answer by the deadline. libxcb waits for the server's answer without a limit (a stopped
+// server, or another client's grab, never answers), so the setup runs on a worker thread; at
+// the deadline the socket is shut down, which ends the worker's wait, and the worker is joined.
+xcb_connection_t* setUpBy(const DisplaySocket& display,
+                          std::chrono::steady_clock::time_point deadline) {
+  // libxcb takes this copy and closes it; ours stays open for the shutdown until the join.
+  SocketFd handedOver(::fcntl(display.socket.get(), F_DUPFD_CLOEXEC, 0));
+  if (!handedOver) return nullptr;
+  std::mutex mutex;
+  std::condition_variable finished;
+  xcb_connection_t* made = nullptr;
+  bool done = false;
+  std::jthread worker;
+  try {
+    worker = std::jthread([&] {
+      auto authName = display.authName;
+      auto authData = display.authData;
+      xcb_auth_info_t auth{static_cast<int>(authName.size()), authName.data(),
+                           static_cast<int>(authData.size()), authData.data()};
+      auto* connection =
+          xcb_connect_to_fd(handedOver.release(), authName.empty() ? nullptr : &auth);
+      std::lock_guard lock(mutex);
+      made = connection;
+      done = true;
+      finished.notify_one();
+    });
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to spare: no display
+  }
+  bool inTime = false;
+  {
+    std::unique_lock lock(mutex);
+    inTime = finished.wait_until(lock, deadline, [&] { return done; });
+    if (!inTime) ::shutdown(display.socket.get(), SHUT_RDWR);
+  }
+  worker.join();
+  if (!inTime || xcb_connection_has_error(made)) {
+    xcb_disconnect(made);
+    return nullptr;
+  }
+  return made;
+}
+
+}  // namespace
 
 X11Connection::X11Connection() = default;
 X11Connection::~X11Connection() = default;
@@ -12,11 +68,12 @@ xcb_connection_t* X11Connection::connection() {
   if (!tried_) {
     tried_ = true;
     int screenNumber = 0;
-    // The display comes the usual way, from DISPLAY; xcb writes nothing on failure.
-    connection_.reset(xcb_connect(nullptr, &screenNumber));
-    if (xcb_connection_has_error(connection_.get())) {
-      connection_.reset();
-    } else {
+    auto deadline = std::chrono::steady_clock::now() + kX11ReadingLimit;
+    if (auto display = openDisplaySocket(deadline)) {
+      screenNumber = display->screen;
+      connection_.reset(setUpBy(*display, deadline));
+    }
+    if (connection_) {
       auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
       for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
       if (screens.rem) {

@@ -27,8 +27,9 @@ class X11Connection {
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
 
-  // The connection, or null when the display cannot be reached (DISPLAY names none, or it
-  // refused us). Connects on the first call only.
+  // The connection, or null when the display cannot be reached (DISPLAY names none, it
+  // refused us or did not answer the setup within kX11ReadingLimit) or has failed since.
+  // Connects on the first call only.
   xcb_connection_t* connection();
   // The root window of the default screen; 0 without a connection.
   xcb_window_t root() const { return root_; }

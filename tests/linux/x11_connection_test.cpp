@@ -1,0 +1,107 @@
+// The X connection and its readers against stand-in servers that stop answering: each gives
+// nothing within the reading limit, and leaves no descriptor or thread behind.
+#include "platform/linux/x11/x11_connection.h"
+#include "platform/linux/capture/window_image.h"
+#include "platform/linux/x11/x11_client_windows.h"
+
+#include "harness/fake_x_server.h"
+#include "harness/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+
+extern char** environ;
+
+namespace helper::platform::freedesktop {
+namespace {
+
+using helper::testing::FakeXServer;
+
+// DISPLAY names the server while this lives.
+class DisplayOf {
+ public:
+  explicit DisplayOf(const FakeXServer& server) {
+    if (const char* value = std::getenv("DISPLAY")) saved_ = value;
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+  }
+  ~DisplayOf() {
+    if (saved_.empty()) {
+      ::unsetenv("DISPLAY");
+    } else {
+      ::setenv("DISPLAY", saved_.c_str(), 1);
+    }
+  }
+  DisplayOf(const DisplayOf&) = delete;
+  DisplayOf& operator=(const DisplayOf&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+std::size_t entriesIn(const char* directory) {
+  auto entries = std::filesystem::directory_iterator(directory);
+  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(X11Connection, AServerThatNeverAnswersTheSetupIsNoDisplay) {
+  FakeXServer server(FakeXServer::Script::silent);
+  DisplayOf display(server);
+  auto descriptors = entriesIn("/proc/self/fd");
+  auto threads = entriesIn("/proc/self/task");
+  {
+    X11Connection connection;
+    EXPECT_EQ(connection.connection(), nullptr);
+    EXPECT_EQ(connection.root(), 0u);
+  }
+  EXPECT_EQ(server.clients(), 1) << "the connection was made to the stand-in server";
+  EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors) << "no descriptor left open";
+  EXPECT_EQ(entriesIn("/proc/self/task"), threads) << "no thread left running";
+}
+
+TEST(X11Connection, ADisplayThatStopsAnsweringGivesNoWindowList) {
+  FakeXServer server(FakeXServer::Script::setupThenSilent);
+  DisplayOf display(server);
+  X11Connection connection;
+  ASSERT_NE(connection.connection(), nullptr);
+  EXPECT_EQ(connection.screenWidth(), 1600);
+  EXPECT_FALSE(clientWindowsFrontToBack(connection));
+  EXPECT_EQ(connection.connection(), nullptr) << "a display that missed a deadline stays failed";
+  EXPECT_FALSE(clientWindowsFrontToBack(connection));
+}
+
+TEST(X11Connection, ADisplayThatHangsUpDuringACaptureGivesNoImage) {
+  FakeXServer server(FakeXServer::Script::captureThenHangUp);
+  DisplayOf display(server);
+  X11Connection connection;
+  ASSERT_NE(connection.connection(), nullptr);
+  EXPECT_FALSE(windowImageOf(connection, 0x400001));
+  EXPECT_EQ(connection.connection(), nullptr);
+}
+
+TEST(CaptureProgram, ADisplayThatHangsUpEndsInAFailureExitWithoutAFile) {
+  FakeXServer server(FakeXServer::Script::captureThenHangUp);
+  DisplayOf display(server);
+  helper::testing::TempDir dir;
+  auto path = dir.file("window.png");
+  std::string program = CAPTURE_PROGRAM;
+  std::vector<std::string> words = {program, "-x", "-l", "4194305", path};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(server.clients(), 1);
+}
+
+}  // namespace
+}  // namespace helper::platform::freedesktop
