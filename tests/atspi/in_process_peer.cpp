@@ -6,11 +6,47 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace helper::platform::freedesktop::testing {
 namespace {
 
-int answer(sd_bus_message* call, void*, sd_bus_error* error) {
+// The accessibility answers; 0 when the call is not one of them.
+int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
+  const char* member = sd_bus_message_get_member(call);
+  if (std::strcmp(member, "GetApplicationBusAddress") == 0) {
+    return sd_bus_reply_method_return(call, "s", answers.applicationBusAddress.c_str());
+  }
+  if (std::strcmp(member, "GetConnectionUnixProcessID") == 0) {
+    return sd_bus_reply_method_return(call, "u", answers.ownerPid);
+  }
+  if (std::strcmp(member, "GetName") == 0) {
+    return sd_bus_reply_method_return(call, "s", answers.actionName.c_str());
+  }
+  if (std::strcmp(member, "GetInterfaces") == 0) {
+    sd_bus_message* raw = nullptr;
+    if (sd_bus_message_new_method_return(call, &raw) < 0) return -ENOMEM;
+    MessageHandle reply(raw);
+    if (sd_bus_message_open_container(reply.get(), 'a', "s") < 0) return -ENOMEM;
+    for (const auto& name : answers.interfaces) {
+      if (sd_bus_message_append_basic(reply.get(), 's', name.c_str()) < 0) return -ENOMEM;
+    }
+    if (sd_bus_message_close_container(reply.get()) < 0) return -ENOMEM;
+    int sent = sd_bus_send(nullptr, reply.get(), nullptr);
+    return sent < 0 ? sent : 1;
+  }
+  if (std::strcmp(member, "Get") == 0) {
+    const char* interface = nullptr;
+    const char* property = nullptr;
+    if (sd_bus_message_read(call, "ss", &interface, &property) < 0) return -EINVAL;
+    if (std::strcmp(property, "NActions") == 0) {
+      return sd_bus_reply_method_return(call, "v", "d", answers.actionCount);
+    }
+  }
+  return 0;
+}
+
+int answer(sd_bus_message* call, void* userdata, sd_bus_error* error) {
   const char* member = sd_bus_message_get_member(call);
   if (std::strcmp(member, "Echo") == 0) {
     const char* text = nullptr;
@@ -23,12 +59,14 @@ int answer(sd_bus_message* call, void*, sd_bus_error* error) {
     return sd_bus_reply_method_return(call, "u", 7U);
   }
   if (std::strcmp(member, "Never") == 0) return 1;  // handled: no reply ever
+  int answered = answerAccessibility(call, *static_cast<const PeerAnswers*>(userdata));
+  if (answered != 0) return answered;
   return sd_bus_error_set(error, "org.example.Error.Refused", "refused");
 }
 
 }  // namespace
 
-InProcessPeer::InProcessPeer(Mode mode) {
+InProcessPeer::InProcessPeer(Mode mode, PeerAnswers answers) : answers_(std::move(answers)) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) < 0) return;
   sd_bus* raw = nullptr;
@@ -47,7 +85,7 @@ InProcessPeer::InProcessPeer(Mode mode) {
   serverFd_ = -1;
   sd_bus_set_server(server_.get(), 1, id);
   sd_bus_set_anonymous(server_.get(), 1);
-  sd_bus_add_fallback(server_.get(), nullptr, "/", answer, nullptr);
+  sd_bus_add_fallback(server_.get(), nullptr, "/", answer, const_cast<PeerAnswers*>(&answers_));
   sd_bus_start(server_.get());
   thread_ = std::thread([this] { serve(); });
 }

@@ -1,20 +1,33 @@
 // A D-Bus peer served in process over a socket pair, for transport tests: it answers "Echo"
 // with its string argument, "Number" with 7, "Slow" with 7 after 2 ms of work, "Fail" with an
-// error, and never answers "Never".
-// A peer made silent never even completes authentication.
+// error, and never answers "Never"; for the accessibility pieces it answers what its
+// PeerAnswers say, and refuses any other call. A peer made silent never even completes
+// authentication.
 #pragma once
 
 #include "platform/linux/atspi/sd_bus_handles.h"
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace helper::platform::freedesktop::testing {
+
+// Answers standing for an application's and for the bus daemon's.
+struct PeerAnswers {
+  std::string applicationBusAddress;    // GetApplicationBusAddress
+  std::uint32_t ownerPid = 0;           // GetConnectionUnixProcessID of any name
+  std::vector<std::string> interfaces;  // GetInterfaces
+  double actionCount = 0;               // the NActions property, as a double
+  std::string actionName;               // GetName of any action
+};
 
 class InProcessPeer {
  public:
   enum class Mode { answering, silent };
-  explicit InProcessPeer(Mode mode);
+  explicit InProcessPeer(Mode mode, PeerAnswers answers = {});
   InProcessPeer(const InProcessPeer&) = delete;
   InProcessPeer& operator=(const InProcessPeer&) = delete;
   ~InProcessPeer();
@@ -27,6 +40,7 @@ class InProcessPeer {
  private:
   void serve();
 
+  const PeerAnswers answers_;  // read by the serving thread, never changed
   BusHandle client_;
   BusHandle server_;
   int serverFd_ = -1;

@@ -111,6 +111,18 @@ TEST_F(AtspiForm, SetValueChangesTheEntryAndTheNextSnapshotShowsIt) {
   EXPECT_EQ(form_.state()["name"], "bonjour à tous");
 }
 
+TEST_F(AtspiForm, SetValueOfATextHoldingANulLeavesTheEntryAsItWas) {
+  auto name = recordOf(snapshotOf(target()), "AXTextField", "Name");
+  ASSERT_TRUE(name.is_object());
+  auto request = actionOn(target(), "setValue", name);
+  request["text"] = std::string("a\0b", 3);
+  request["expectedValueHash"] = name["valueHash"];
+  expectErrorLine(runNativeHelper(request), kUnsupported, "text with a NUL");
+  // The snapshot is answered after anything the request did, so it shows the entry as it is.
+  EXPECT_EQ(recordOf(snapshotOf(target()), "AXTextField", "Name")["valueHash"], kHelloHash);
+  EXPECT_EQ(form_.state()["name"], "hello");
+}
+
 TEST_F(AtspiForm, APasswordFieldIsPrivateAndRefusesNewText) {
   auto password = recordOf(snapshotOf(target()), "AXSecureTextField", "Password");
   ASSERT_TRUE(password.is_object());

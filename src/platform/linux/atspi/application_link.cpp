@@ -1,6 +1,10 @@
 #include "platform/linux/atspi/application_link.h"
 
 #include "platform/linux/atspi/bus_reading.h"
+#include "platform/linux/atspi/unix_bus_address.h"
+#include "platform/linux/atspi/unix_peer_socket.h"
+
+#include <optional>
 
 namespace helper::platform::freedesktop {
 
@@ -26,18 +30,38 @@ BusChannel& ApplicationLink::channel() {
 }
 
 void ApplicationLink::connectPeerToPeer() {
-  auto reply = callAlone(viaBus_, counts_, "/org/a11y/atspi/accessible/root",
-                         "org.a11y.atspi.Application", "GetApplicationBusAddress", noArguments);
-  auto address = readString(reply.get());
-  if (!address || address->empty()) return;
+  // The address comes from the application and is checked like any of its answers; the bus
+  // daemon's word on which process owns the bus name tells whether the socket is its own.
+  std::optional<std::string> address;
+  std::optional<std::uint32_t> ownerPid;
+  {
+    BusBatch batch(viaBus_, counts_);
+    batch.call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application",
+               "GetApplicationBusAddress", noArguments,
+               [&address](sd_bus_message* reply) { address = readString(reply); });
+    batch.callAt(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID",
+        [this](sd_bus_message* message) {
+          return sd_bus_message_append(message, "s", busName_.c_str());
+        },
+        [&ownerPid](sd_bus_message* reply) { ownerPid = readUint32(reply); });
+    batch.run();
+  }
+  if (!address || !ownerPid) return;
+  auto name = unixSocketOfAddress(*address);
+  if (!name) return;
+  auto socket = connectUnixSocket(*name);
+  if (socket.get() < 0) return;
+  auto peerPid = peerProcessId(socket.get());
+  if (!peerPid || static_cast<std::uint32_t>(*peerPid) != *ownerPid) return;
   sd_bus* raw = nullptr;
   if (sd_bus_new(&raw) < 0) return;
   BusHandle peer(raw);
-  // Connecting is immediate; authentication finishes during the first round of calls, whose
-  // deadline also bounds it.
-  if (sd_bus_set_address(peer.get(), address->c_str()) < 0 || sd_bus_start(peer.get()) < 0) {
-    return;
-  }
+  if (sd_bus_set_fd(peer.get(), socket.get(), socket.get()) < 0) return;
+  socket.release();  // the connection closes it from now on
+  // Authentication finishes during the first round of calls, whose deadline also bounds it.
+  if (sd_bus_start(peer.get()) < 0) return;
   peer_ = std::move(peer);
   direct_.bus = peer_.get();
   direct_.destination.clear();

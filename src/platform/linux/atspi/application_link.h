@@ -1,6 +1,6 @@
 // The way to one application on the accessibility bus: peer-to-peer over the application's
-// own socket when it offers one, through the bus daemon otherwise, with the application's
-// messaging timeout on every call.
+// own socket when it offers a local one that the application's own process listens on,
+// through the bus daemon otherwise, with the application's messaging timeout on every call.
 //
 // Error rule: a link whose application timed out or went away stays dead for the rest of
 // the run; its channel then fails every call at once.

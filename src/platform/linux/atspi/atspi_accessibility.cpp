@@ -278,6 +278,9 @@ class AtspiBackend final : public AtspiAccessibility {
   }
 
   AccessibilityCode setText(const AtspiElement& element, const std::string& value) {
+    // A D-Bus string ends at a NUL: the field would get a cut text that the read-back then
+    // refuses, after the target has changed. Such a text can never be read back.
+    if (value.find('\0') != std::string::npos) return kFailure;
     auto& link = *element.link();
     auto& channel = link.channel();
     const auto& path = element.object().path;

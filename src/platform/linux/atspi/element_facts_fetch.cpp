@@ -3,6 +3,7 @@
 #include "platform/linux/atspi/bus_reading.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace helper::platform::freedesktop {
 namespace {
@@ -60,9 +61,11 @@ void requestInterfaceFacts(BusBatch& batch, const std::string& path, ElementFact
                [&batch, &path, &facts](sd_bus_message* reply) {
                  auto count = readNumberProperty(reply);
                  if (!count) return;
+                 // A count that is not a number stands for none: NaN would pass the clamp.
+                 double usable = std::isfinite(*count) ? *count : 0.0;
                  requestActionNames(
                      batch, path, facts,
-                     static_cast<std::int32_t>(std::clamp(*count, 0.0, double(kActionLimit))));
+                     static_cast<std::int32_t>(std::clamp(usable, 0.0, double(kActionLimit))));
                });
   }
 }

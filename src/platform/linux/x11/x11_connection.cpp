@@ -28,9 +28,9 @@ xcb_connection_t* setUpBy(const DisplaySocket& display,
   std::condition_variable finished;
   xcb_connection_t* made = nullptr;
   bool done = false;
-  std::jthread worker;
+  std::thread worker;
   try {
-    worker = std::jthread([&] {
+    worker = std::thread([&] {
       auto authName = display.authName;
       auto authData = display.authData;
       xcb_auth_info_t auth{static_cast<int>(authName.size()), authName.data(),

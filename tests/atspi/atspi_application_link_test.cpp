@@ -1,0 +1,168 @@
+// The peer-to-peer link to an application: taken only to a local socket that the
+// application's own process listens on, and through the accessibility bus otherwise.
+#include "platform/linux/atspi/application_link.h"
+
+#include "in_process_peer.h"
+#include "platform/linux/atspi/bus_reading.h"
+#include "platform/linux/atspi/unix_peer_socket.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace helper::platform::freedesktop {
+namespace {
+
+using testing::InProcessPeer;
+using testing::PeerAnswers;
+
+constexpr const char* kApplication = ":1.42";
+
+// A directory of its own for the test's files, removed at the end.
+class Directory {
+ public:
+  Directory() {
+    std::string pattern = "/tmp/atspi-link-XXXXXX";  // short: socket paths are limited
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Directory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Standard error sent to a file while it lives.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(const std::string& path) : saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() >= 0) ::dup2(file.get(), STDERR_FILENO);
+  }
+  ~StandardErrorToFile() {
+    std::fflush(stderr);
+    ::dup2(saved_.get(), STDERR_FILENO);
+  }
+
+ private:
+  FileDescriptor saved_;
+};
+
+// A unix socket this process listens on, never accepting.
+FileDescriptor listeningAt(const std::string& path) {
+  FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0 ||
+      ::listen(socket.get(), 4) < 0) {
+    return {};
+  }
+  return socket;
+}
+
+// The value escaped as a D-Bus address value.
+std::string escaped(const std::string& value) {
+  std::string text;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || std::strchr("-_/.*", c)) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      char code[4];
+      std::snprintf(code, sizeof(code), "%%%02x", c);
+      text += code;
+    }
+  }
+  return text;
+}
+
+// The answers of an application offering the socket at the path, whose bus name the bus
+// daemon says belongs to the process.
+PeerAnswers socketAnswers(const std::string& path, pid_t owner) {
+  PeerAnswers answers;
+  answers.applicationBusAddress = "unix:path=" + path;
+  answers.ownerPid = static_cast<std::uint32_t>(owner);
+  return answers;
+}
+
+ArgumentWriter textArgument(const char* text) {
+  return [text](sd_bus_message* message) { return sd_bus_message_append(message, "s", text); };
+}
+
+// Whether calls on the link's channel go through the accessibility bus and are answered there.
+bool answeredThroughTheBus(ApplicationLink& link, TransportCounts& counts) {
+  auto& channel = link.channel();
+  auto reply =
+      callAlone(channel, counts, "/o", "org.example.Test", "Echo", textArgument("via the bus"));
+  return channel.destination == kApplication && readString(reply.get()) == "via the bus";
+}
+
+TEST(AtspiApplicationLink, AnAddressThatRunsAProgramIsNeverUsed) {
+  Directory directory;
+  auto marker = directory.file("ran");
+  auto script = "echo leaked >&2; : > " + marker;
+  PeerAnswers answers;
+  answers.applicationBusAddress =
+      "unixexec:path=/bin/sh,argv0=sh,argv1=-c,argv2=" + escaped(script);
+  answers.ownerPid = static_cast<std::uint32_t>(::getpid());
+  InProcessPeer bus(InProcessPeer::Mode::answering, answers);
+  ASSERT_TRUE(bus.client());
+  TransportCounts counts;
+  bool throughTheBus = false;
+  {
+    StandardErrorToFile capture(directory.file("stderr"));
+    ApplicationLink link(bus.client(), kApplication, 2'000'000, counts);
+    throughTheBus = answeredThroughTheBus(link, counts);
+  }
+  EXPECT_TRUE(throughTheBus);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  std::ifstream written(directory.file("stderr"));
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str(), "");
+}
+
+TEST(AtspiApplicationLink, ASocketOfAnotherProcessIsRefused) {
+  Directory directory;
+  auto path = directory.file("socket");
+  auto listener = listeningAt(path);
+  ASSERT_GE(listener.get(), 0);
+  // The socket is this process's; the bus daemon names another process for the application.
+  InProcessPeer bus(InProcessPeer::Mode::answering, socketAnswers(path, ::getppid()));
+  TransportCounts counts;
+  ApplicationLink link(bus.client(), kApplication, 2'000'000, counts);
+  EXPECT_TRUE(answeredThroughTheBus(link, counts));
+}
+
+TEST(AtspiApplicationLink, TheApplicationsOwnSocketIsTaken) {
+  Directory directory;
+  auto path = directory.file("socket");
+  auto listener = listeningAt(path);
+  ASSERT_GE(listener.get(), 0);
+  InProcessPeer bus(InProcessPeer::Mode::answering, socketAnswers(path, ::getpid()));
+  TransportCounts counts;
+  ApplicationLink link(bus.client(), kApplication, 2'000'000, counts);
+  auto& channel = link.channel();
+  EXPECT_TRUE(channel.destination.empty());
+  EXPECT_NE(channel.bus, bus.client());
+  EXPECT_NE(channel.bus, nullptr);
+}
+
+}  // namespace
+}  // namespace helper::platform::freedesktop
