@@ -75,5 +75,18 @@ TEST(Session, AnXServerThatNeverAnswersIsNoScreenCapture) {
   EXPECT_EQ(server.clients(), 1);
 }
 
+TEST(Session, AnXServerThatRefusesUsIsNoScreenCaptureAndItsReasonStaysOffStandardError) {
+  // libxcb writes a refusing server's reason to standard error.
+  FakeXServer server(FakeXServer::Script::refusing);
+  auto saved = desktopVariables().at("DISPLAY");
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  auto run = runNativeHelper({{"operation", "permissions"}});
+  ::setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_EQ(run.err, "");
+  auto answer = answerOf(run, "permissions");
+  EXPECT_EQ(answer["screenRecording"], false);
+  EXPECT_EQ(server.clients(), 1);
+}
+
 }  // namespace
 }  // namespace helper::testing::desktop

@@ -155,6 +155,15 @@ bool sendAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A failed setup: its status, the reason's length, protocol 11.0, the reason padded to four.
+std::string refusalReply(const std::string& reason) {
+  std::string padded = reason;
+  padded.resize((reason.size() + 3) / 4 * 4, '\0');
+  std::string reply = {'\0', static_cast<char>(reason.size()),     11, 0, 0,
+                       0,    static_cast<char>(padded.size() / 4), 0};
+  return reply + padded;
+}
+
 std::uint32_t read16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8);
 }
@@ -229,6 +238,10 @@ void FakeXServer::converse(int client) {
       if (pending.size() < size) continue;
       pending.erase(0, size);
       setUp = true;
+      if (script_ == Script::refusing) {
+        sendAll(client, refusalReply("Authorization required, but no authorization protocol"));
+        return;
+      }
       if (!sendAll(client, setupReply())) return;
     }
     if (script_ == Script::setupThenSilent) continue;

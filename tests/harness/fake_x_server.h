@@ -16,6 +16,9 @@ class FakeXServer {
     // Reads the connection setup and never answers it, as a stopped server or one that
     // another client's grab holds.
     silent,
+    // Refuses the connection setup with a reason, as a server refuses a client without its
+    // authorisation.
+    refusing,
     // Answers the connection setup, then no request.
     setupThenSilent,
     // Answers the setup and the first readings of a window capture (a viewable 100x80 window,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcbext.h>
 
 #include <condition_variable>
@@ -15,6 +16,29 @@
 namespace helper::platform::freedesktop {
 namespace {
 
+// While it lives, standard error is the null device: libxcb writes a refusing server's reason
+// there, and it has no switch for that. Nothing of the helper's own writes there meanwhile.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+    if (null >= 0) ::close(null);
+  }
+  ~StandardErrorSilenced() { restore(); }
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_;
+};
+
 // The connection set up over the display's socket, or null when the server refused it or did
 // not answer by the deadline. libxcb waits for the server's answer without a limit (a stopped
 // server, or another client's grab, never answers), so the setup runs on a worker thread; at
@@ -24,6 +48,8 @@ xcb_connection_t* setUpBy(const DisplaySocket& display,
   // libxcb takes this copy and closes it; ours stays open for the shutdown until the join.
   SocketFd handedOver(::fcntl(display.socket.get(), F_DUPFD_CLOEXEC, 0));
   if (!handedOver) return nullptr;
+  // Until the worker is joined, whatever it writes.
+  StandardErrorSilenced silenced;
   std::mutex mutex;
   std::condition_variable finished;
   xcb_connection_t* made = nullptr;
