@@ -52,7 +52,8 @@ class StandardErrorToFile {
  public:
   explicit StandardErrorToFile(const std::string& path) : saved_(::dup(STDERR_FILENO)) {
     std::fflush(stderr);
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    posix::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (file.get() >= 0) ::dup2(file.get(), STDERR_FILENO);
   }
   ~StandardErrorToFile() {
@@ -61,12 +62,12 @@ class StandardErrorToFile {
   }
 
  private:
-  FileDescriptor saved_;
+  posix::FileDescriptor saved_;
 };
 
 // A unix socket this process listens on, never accepting.
-FileDescriptor listeningAt(const std::string& path) {
-  FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+posix::FileDescriptor listeningAt(const std::string& path) {
+  posix::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);

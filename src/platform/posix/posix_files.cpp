@@ -1,5 +1,6 @@
 #include "platform/posix/posix_files.h"
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/termination_hold.h"
 
 #include <fcntl.h>
@@ -20,21 +21,6 @@ extern char** environ;
 
 namespace helper::platform::posix {
 namespace {
-
-// An open file descriptor, closed on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Spawn attributes and file actions, destroyed on every way out.
 class SpawnSetup {

@@ -9,25 +9,7 @@
 
 namespace helper::platform::freedesktop {
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int FileDescriptor::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-FileDescriptor connectUnixSocket(const UnixSocketName& name) {
+posix::FileDescriptor connectUnixSocket(const UnixSocketName& name) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::size_t start = name.abstract ? 1 : 0;  // an abstract name starts with a NUL byte
@@ -38,7 +20,7 @@ FileDescriptor connectUnixSocket(const UnixSocketName& name) {
   std::memcpy(address.sun_path + start, name.name.data(), name.name.size());
   auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + name.name.size() +
                                        (name.abstract ? 0 : 1));
-  FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  posix::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket.get() < 0) return {};
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) < 0) return {};
   return socket;

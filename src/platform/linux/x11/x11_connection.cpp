@@ -46,7 +46,7 @@ class StandardErrorSilenced {
 xcb_connection_t* setUpBy(const DisplaySocket& display,
                           std::chrono::steady_clock::time_point deadline) {
   // libxcb takes this copy and closes it; ours stays open for the shutdown until the join.
-  SocketFd handedOver(::fcntl(display.socket.get(), F_DUPFD_CLOEXEC, 0));
+  posix::FileDescriptor handedOver(::fcntl(display.socket.get(), F_DUPFD_CLOEXEC, 0));
   if (!handedOver) return nullptr;
   // Until the worker is joined, whatever it writes.
   StandardErrorSilenced silenced;

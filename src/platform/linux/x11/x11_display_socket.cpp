@@ -30,7 +30,7 @@ const char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 // A Unix socket connected to this name (in the abstract namespace or as a file), or nothing
 // with the reason in error. It connects at once or not at all (EAGAIN: the server's queue of
 // clients to accept is full).
-SocketFd connectedUnix(const std::string& name, bool abstract, int& error) {
+posix::FileDescriptor connectedUnix(const std::string& name, bool abstract, int& error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::size_t offset = abstract ? 1 : 0;
@@ -40,7 +40,7 @@ SocketFd connectedUnix(const std::string& name, bool abstract, int& error) {
   }
   std::memcpy(address.sun_path + offset, name.data(), name.size());
   auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
-  SocketFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  posix::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
     error = errno;
     return {};
@@ -68,7 +68,7 @@ bool connectedBy(int fd, int result, Deadline deadline) {
 
 // A TCP socket connected to the display's port on the host. Name lookup is bounded by the
 // resolver's own time limits.
-SocketFd connectedTcp(const std::string& host, int display, Deadline deadline) {
+posix::FileDescriptor connectedTcp(const std::string& host, int display, Deadline deadline) {
   if (display > 65535 - kTcpPortBase) return {};
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -79,8 +79,9 @@ SocketFd connectedTcp(const std::string& host, int display, Deadline deadline) {
   if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return {};
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
   for (auto* address = found; address; address = address->ai_next) {
-    SocketFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                         address->ai_protocol));
+    posix::FileDescriptor fd(::socket(address->ai_family,
+                                      address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                      address->ai_protocol));
     if (!fd) continue;
     int on = 1;
     ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
@@ -137,19 +138,6 @@ void authorize(DisplaySocket& display, int number, bool local) {
 }
 
 }  // namespace
-
-SocketFd::~SocketFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-SocketFd& SocketFd::operator=(SocketFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
 
 std::optional<DisplaySocket> openDisplaySocket(Deadline deadline) {
   // The display comes the usual way, from DISPLAY, read by libxcb.

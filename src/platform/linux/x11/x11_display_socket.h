@@ -7,38 +7,16 @@
 // nothing is logged.
 #pragma once
 
+#include "platform/posix/file_descriptor.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
 
 namespace helper::platform::freedesktop {
 
-// An open socket, closed when this goes.
-class SocketFd {
- public:
-  SocketFd() = default;
-  explicit SocketFd(int fd) : fd_(fd) {}
-  ~SocketFd();
-  SocketFd(SocketFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  SocketFd& operator=(SocketFd&& other) noexcept;
-  SocketFd(const SocketFd&) = delete;
-  SocketFd& operator=(const SocketFd&) = delete;
-
-  int get() const { return fd_; }
-  // Gives up the descriptor to a new owner.
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 struct DisplaySocket {
-  SocketFd socket;
+  posix::FileDescriptor socket;
   int screen = 0;
   // The authorization protocol and its data; both empty when the Xauthority file has none.
   std::string authName;
