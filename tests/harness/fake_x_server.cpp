@@ -1,5 +1,7 @@
 #include "harness/fake_x_server.h"
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -219,7 +221,17 @@ void FakeXServer::serve() {
     ++clients_;
     converse(client);
     ::close(client);
+    ++ended_;
   }
+}
+
+bool FakeXServer::waitUntilEnded(int conversations) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ended_ < conversations) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 void FakeXServer::converse(int client) {

@@ -35,6 +35,9 @@ class FakeXServer {
   std::string display() const { return ":" + std::to_string(number_); }
   // How many clients have connected so far.
   int clients() const { return clients_; }
+  // Waits until the server has closed its end of that many conversations (a client that goes
+  // is noticed on the server's own thread); false when it has not within a few seconds.
+  bool waitUntilEnded(int conversations) const;
 
  private:
   void serve();
@@ -48,6 +51,7 @@ class FakeXServer {
   int listener_ = -1;
   int stop_[2] = {-1, -1};
   std::atomic<int> clients_{0};
+  std::atomic<int> ended_{0};
   std::thread thread_;
 };
 

@@ -59,6 +59,8 @@ TEST(X11Connection, AServerThatNeverAnswersTheSetupIsNoDisplay) {
     EXPECT_EQ(connection.root(), 0u);
   }
   EXPECT_EQ(server.clients(), 1) << "the connection was made to the stand-in server";
+  // The stand-in's own end of the conversation is closed on its thread once ours has gone.
+  ASSERT_TRUE(server.waitUntilEnded(1)) << "the helper's end was left open";
   EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors) << "no descriptor left open";
   EXPECT_EQ(entriesIn("/proc/self/task"), threads) << "no thread left running";
 }
