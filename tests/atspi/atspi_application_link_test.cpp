@@ -2,12 +2,13 @@
 // application's own process listens on, and through the accessibility bus otherwise.
 #include "platform/linux/atspi/application_link.h"
 
+#include "harness/captured_descriptor.h"
+#include "harness/temp_dir.h"
 #include "in_process_peer.h"
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/unix_peer_socket.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace helper::platform::freedesktop {
@@ -29,41 +28,6 @@ using testing::InProcessPeer;
 using testing::PeerAnswers;
 
 constexpr const char* kApplication = ":1.42";
-
-// A directory of its own for the test's files, removed at the end.
-class Directory {
- public:
-  Directory() {
-    std::string pattern = "/tmp/atspi-link-XXXXXX";  // short: socket paths are limited
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Directory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Standard error sent to a file while it lives.
-class StandardErrorToFile {
- public:
-  explicit StandardErrorToFile(const std::string& path) : saved_(::dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    posix::FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (file.get() >= 0) ::dup2(file.get(), STDERR_FILENO);
-  }
-  ~StandardErrorToFile() {
-    std::fflush(stderr);
-    ::dup2(saved_.get(), STDERR_FILENO);
-  }
-
- private:
-  posix::FileDescriptor saved_;
-};
 
 // A unix socket this process listens on, never accepting.
 posix::FileDescriptor listeningAt(const std::string& path) {
@@ -115,7 +79,7 @@ bool answeredThroughTheBus(ApplicationLink& link, TransportCounts& counts) {
 }
 
 TEST(AtspiApplicationLink, AnAddressThatRunsAProgramIsNeverUsed) {
-  Directory directory;
+  helper::testing::TempDir directory;
   auto marker = directory.file("ran");
   auto script = "echo leaked >&2; : > " + marker;
   PeerAnswers answers;
@@ -126,21 +90,18 @@ TEST(AtspiApplicationLink, AnAddressThatRunsAProgramIsNeverUsed) {
   ASSERT_TRUE(bus.client());
   TransportCounts counts;
   bool throughTheBus = false;
+  helper::testing::CapturedDescriptor standardError(STDERR_FILENO);
   {
-    StandardErrorToFile capture(directory.file("stderr"));
     ApplicationLink link(bus.client(), kApplication, 2'000'000, counts);
     throughTheBus = answeredThroughTheBus(link, counts);
   }
+  EXPECT_EQ(standardError.text(), "");
   EXPECT_TRUE(throughTheBus);
   EXPECT_FALSE(std::filesystem::exists(marker));
-  std::ifstream written(directory.file("stderr"));
-  std::stringstream text;
-  text << written.rdbuf();
-  EXPECT_EQ(text.str(), "");
 }
 
 TEST(AtspiApplicationLink, ASocketOfAnotherProcessIsRefused) {
-  Directory directory;
+  helper::testing::TempDir directory;
   auto path = directory.file("socket");
   auto listener = listeningAt(path);
   ASSERT_GE(listener.get(), 0);
@@ -152,7 +113,7 @@ TEST(AtspiApplicationLink, ASocketOfAnotherProcessIsRefused) {
 }
 
 TEST(AtspiApplicationLink, TheApplicationsOwnSocketIsTaken) {
-  Directory directory;
+  helper::testing::TempDir directory;
   auto path = directory.file("socket");
   auto listener = listeningAt(path);
   ASSERT_GE(listener.get(), 0);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/captured_descriptor.h"
 #include "harness/temp_dir.h"
 #include "support/base64.h"
 #include "support/base64_text.h"
@@ -17,61 +18,31 @@
 namespace helper::protocol {
 namespace {
 
-// Standard output sent to a file for the life of the object.
-class CapturedOutput {
- public:
-  explicit CapturedOutput(const std::string& path) : path_(path) {
-    saved_ = ::dup(STDOUT_FILENO);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, STDOUT_FILENO);
-    ::close(fd);
-  }
-  ~CapturedOutput() { restore(); }
-  std::string text() {
-    restore();
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDOUT_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  std::string path_;
-  int saved_ = -1;
-};
+// What the helper writes to standard output while it lives.
+using CapturedOutput = testing::CapturedDescriptor;
 
 TEST(Emit, OneCompactLineWithEscapedLineBreaks) {
-  testing::TempDir dir;
-  CapturedOutput output(dir.file("out"));
+  CapturedOutput output(STDOUT_FILENO);
   emit(Answer{{"text", "two\nlines\r\n"}, {"list", {1, 2}}, {"nested", {{"a", true}}}});
   EXPECT_EQ(output.text(),
             "{\"text\":\"two\\nlines\\r\\n\",\"list\":[1,2],\"nested\":{\"a\":true}}\n");
 }
 
 TEST(Emit, KeysStayInTheOrderTheyWereAdded) {
-  testing::TempDir dir;
-  CapturedOutput output(dir.file("out"));
+  CapturedOutput output(STDOUT_FILENO);
   emit(Answer{{"zeta", 1}, {"alpha", 2}});
   EXPECT_EQ(output.text(), "{\"zeta\":1,\"alpha\":2}\n");
 }
 
 TEST(Emit, AnUnserialisableLineWritesNothing) {
-  testing::TempDir dir;
-  CapturedOutput output(dir.file("out"));
+  CapturedOutput output(STDOUT_FILENO);
   emit(Answer{{"text", "bad \xFF byte"}});
   emit(Answer{{"ok", true}});
   EXPECT_EQ(output.text(), "{\"ok\":true}\n");
 }
 
 TEST(Emit, LinesFromManyThreadsNeverInterleave) {
-  testing::TempDir dir;
-  CapturedOutput output(dir.file("out"));
+  CapturedOutput output(STDOUT_FILENO);
   std::string big(100000, 'x');
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
@@ -106,15 +77,14 @@ TEST(EmitWithBase64, WritesTheSameLineAsEmitWithTheWholeText) {
       {"the key already present", "abc", {{"base64", 1}, {"mime", "image/png"}}},
   };
   for (const auto& c : cases) {
-    testing::TempDir dir;
     std::string viaBase64, viaEmit;
     {
-      CapturedOutput output(dir.file("a"));
+      CapturedOutput output(STDOUT_FILENO);
       emitWithBase64(c.object, "base64", c.bytes);
       viaBase64 = output.text();
     }
     {
-      CapturedOutput output(dir.file("b"));
+      CapturedOutput output(STDOUT_FILENO);
       Answer whole = c.object;
       whole.erase("base64");
       whole["base64"] = testing::base64Text(c.bytes);
@@ -126,8 +96,7 @@ TEST(EmitWithBase64, WritesTheSameLineAsEmitWithTheWholeText) {
 }
 
 TEST(EmitWithBase64, AnUnserialisableObjectWritesNothing) {
-  testing::TempDir dir;
-  CapturedOutput output(dir.file("out"));
+  CapturedOutput output(STDOUT_FILENO);
   emitWithBase64(Answer{{"bad", "\xFF"}}, "base64", "AAAA");
   EXPECT_EQ(output.text(), "");
 }

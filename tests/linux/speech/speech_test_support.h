@@ -2,6 +2,7 @@
 // on a thread of its own, results collected from it, and standard error caught for a scope.
 #pragma once
 
+#include "harness/captured_descriptor.h"
 #include "platform/linux/speech/pulse_audio_buffer.h"
 #include "platform/posix/timed_run_loop.h"
 #include "platform/speech.h"
@@ -12,7 +13,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -101,40 +101,10 @@ class ServedRunLoop {
   std::thread thread_;  // last: stopped before the loop goes
 };
 
-// Catches what is written to standard error (file descriptor 2) while it lives.
-class CaughtStandardError {
+// Catches what is written to standard error while it lives.
+class CaughtStandardError : public CapturedDescriptor {
  public:
-  CaughtStandardError() : file_(std::tmpfile()), saved_(::dup(2)) {
-    std::fflush(stderr);
-    ::dup2(::fileno(file_), 2);
-  }
-  ~CaughtStandardError() {
-    restore();
-    std::fclose(file_);
-  }
-  CaughtStandardError(const CaughtStandardError&) = delete;
-  CaughtStandardError& operator=(const CaughtStandardError&) = delete;
-
-  // Everything written so far; standard error is given back first.
-  std::string text() {
-    restore();
-    std::string caught;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) caught += static_cast<char>(c);
-    return caught;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-
-  std::FILE* file_;
-  int saved_;
+  CaughtStandardError() : CapturedDescriptor(STDERR_FILENO) {}
 };
 
 }  // namespace helper::testing::speech

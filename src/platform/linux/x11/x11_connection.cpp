@@ -1,6 +1,7 @@
 #include "platform/linux/x11/x11_connection.h"
 
 #include "platform/linux/x11/x11_display_socket.h"
+#include "platform/posix/redirected_descriptor.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,29 +17,6 @@
 namespace helper::platform::freedesktop {
 namespace {
 
-// While it lives, standard error is the null device: libxcb writes a refusing server's reason
-// there, and it has no switch for that. Nothing of the helper's own writes there meanwhile.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
-    if (null >= 0) ::close(null);
-  }
-  ~StandardErrorSilenced() { restore(); }
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  int saved_;
-};
-
 // The connection set up over the display's socket, or null when the server refused it or did
 // not answer by the deadline. libxcb waits for the server's answer without a limit (a stopped
 // server, or another client's grab, never answers), so the setup runs on a worker thread; at
@@ -48,8 +26,9 @@ xcb_connection_t* setUpBy(const DisplaySocket& display,
   // libxcb takes this copy and closes it; ours stays open for the shutdown until the join.
   posix::FileDescriptor handedOver(::fcntl(display.socket.get(), F_DUPFD_CLOEXEC, 0));
   if (!handedOver) return nullptr;
-  // Until the worker is joined, whatever it writes.
-  StandardErrorSilenced silenced;
+  // Standard error is the null device until the worker is joined: libxcb writes a refusing
+  // server's reason there, and has no switch for that. The helper writes nothing there itself.
+  posix::RedirectedDescriptor silenced(STDERR_FILENO, "/dev/null");
   std::mutex mutex;
   std::condition_variable finished;
   xcb_connection_t* made = nullptr;
