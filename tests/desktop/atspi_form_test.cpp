@@ -111,27 +111,34 @@ TEST_F(AtspiForm, SetValueChangesTheEntryAndTheNextSnapshotShowsIt) {
   EXPECT_EQ(form_.state()["name"], "bonjour à tous");
 }
 
-TEST_F(AtspiForm, SetValueOfATextHoldingANulLeavesTheEntryAsItWas) {
-  auto name = recordOf(snapshotOf(target()), "AXTextField", "Name");
-  ASSERT_TRUE(name.is_object());
-  auto request = actionOn(target(), "setValue", name);
-  request["text"] = std::string("a\0b", 3);
-  request["expectedValueHash"] = name["valueHash"];
-  expectErrorLine(runNativeHelper(request), kUnsupported, "text with a NUL");
-  // The snapshot is answered after anything the request did, so it shows the entry as it is.
-  EXPECT_EQ(recordOf(snapshotOf(target()), "AXTextField", "Name")["valueHash"], kHelloHash);
-  EXPECT_EQ(form_.state()["name"], "hello");
-}
-
-TEST_F(AtspiForm, APasswordFieldIsPrivateAndRefusesNewText) {
-  auto password = recordOf(snapshotOf(target()), "AXSecureTextField", "Password");
-  ASSERT_TRUE(password.is_object());
-  auto request = actionOn(target(), "setValue", password);
-  request["text"] = "guess";
-  request["expectedValueHash"] = password["valueHash"];
-  expectErrorLine(runNativeHelper(request), "Private or invalid input cannot be changed.",
-                  "password");
+TEST_F(AtspiForm, RefusedNewTextsLeaveTheFieldAsItWas) {
+  struct Case {
+    const char* role;
+    const char* title;
+    std::string text;
+    const char* message;
+    const char* stateKey;
+  } cases[] = {
+      {"AXSecureTextField", "Password", "guess", "Private or invalid input cannot be changed.",
+       "password"},
+      // Sent, it would reach the field cut at the NUL.
+      {"AXTextField", "Name", std::string("a\0b", 3), kUnsupported.c_str(), "name"},
+  };
+  for (const auto& c : cases) {
+    auto field = recordOf(snapshotOf(target()), c.role, c.title);
+    ASSERT_TRUE(field.is_object()) << c.title;
+    auto before = form_.state()[c.stateKey];
+    auto request = actionOn(target(), "setValue", field);
+    request["text"] = c.text;
+    request["expectedValueHash"] = field["valueHash"];
+    expectErrorLine(runNativeHelper(request), c.message, c.title);
+    // The snapshot is answered after anything the request did, so it shows the field as it is.
+    EXPECT_EQ(recordOf(snapshotOf(target()), c.role, c.title)["valueHash"], field["valueHash"])
+        << c.title;
+    EXPECT_EQ(form_.state()[c.stateKey], before) << c.title;
+  }
   EXPECT_EQ(form_.state()["password"], "secret");
+  EXPECT_EQ(form_.state()["name"], "hello");
 }
 
 TEST_F(AtspiForm, ScrollMovesTheScrollBarByAPageEachWay) {

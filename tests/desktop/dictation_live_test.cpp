@@ -2,11 +2,11 @@
 // PulseAudio whose default source hears the recording played into it once "ready" is written.
 #include "harness/desktop.h"
 #include "harness/process_checks.h"
+#include "harness/variable_for.h"
 #include "linux/speech/private_audio_server.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -84,33 +84,10 @@ TEST(Dictation, ALockedSessionRefusesToStart) {
 
 TEST(Dictation, WithoutASoundServerEndsWithTheServersError) {
   TempDir dir;
-  audio::ServerAddressOverride gone("unix:" + dir.file("no-server"));
+  VariableFor gone("PULSE_SERVER", "unix:" + dir.file("no-server"));
   // PulseAudio's own text for its connection being refused.
   expectErrorLine(runNativeHelper(kDictate), "Connection refused", "no sound server");
 }
-
-// Sets (or, given nothing, removes) an environment variable for a scope, then restores it.
-class VariableFor {
- public:
-  VariableFor(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    set(value);
-  }
-  ~VariableFor() { set(saved_); }
-  VariableFor(const VariableFor&) = delete;
-  VariableFor& operator=(const VariableFor&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(Dictation, ASoundLibraryThatCannotBeLoadedEndsWithTheLoadersTextAndNothingElseNeedsIt) {
   TempDir dir;

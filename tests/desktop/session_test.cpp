@@ -4,6 +4,7 @@
 #include "harness/fake_x_server.h"
 #include "harness/machine_states.h"
 #include "harness/process_checks.h"
+#include "harness/variable_for.h"
 
 #include <gtest/gtest.h>
 
@@ -42,50 +43,42 @@ TEST(Session, ALockedSessionStopsEveryGuardedOperation) {
 
 TEST(Session, WithoutLogindThereIsNoInteractiveSession) {
   // A system bus address where nothing listens: no logind, no session dictionary.
-  auto saved = desktopVariables().at("DBUS_SYSTEM_BUS_ADDRESS");
-  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket", 1);
+  VariableFor bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
   auto answer = answerOf(runNativeHelper({{"operation", "permissions"}}));
-  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
   EXPECT_EQ(answer["interactiveSession"], false);
   EXPECT_EQ(answer["screenLocked"], true);
   EXPECT_EQ(answer["screenRecording"], true);
 }
 
 TEST(Session, WithoutAnXDisplayThereIsNoScreenCapture) {
-  auto saved = desktopVariables().at("DISPLAY");
-  ::unsetenv("DISPLAY");
+  VariableFor display("DISPLAY", std::nullopt);
   auto answer = answerOf(runNativeHelper({{"operation", "permissions"}}));
-  ::setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(answer["screenRecording"], false);
   EXPECT_EQ(answer["interactiveSession"], true);
 }
 
-TEST(Session, AnXServerThatNeverAnswersIsNoScreenCapture) {
-  // As a stopped X server, or one another client's grab holds: it takes the connection and
-  // never answers its setup.
-  FakeXServer server(FakeXServer::Script::silent);
-  auto saved = desktopVariables().at("DISPLAY");
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  auto run = runNativeHelper({{"operation", "permissions"}});
-  ::setenv("DISPLAY", saved.c_str(), 1);
-  EXPECT_FALSE(run.timedOut);
-  auto answer = answerOf(run, "permissions");
-  EXPECT_EQ(answer["screenRecording"], false);
-  EXPECT_EQ(answer["interactiveSession"], true);
-  EXPECT_EQ(server.clients(), 1);
-}
-
-TEST(Session, AnXServerThatRefusesUsIsNoScreenCaptureAndItsReasonStaysOffStandardError) {
-  // libxcb writes a refusing server's reason to standard error.
-  FakeXServer server(FakeXServer::Script::refusing);
-  auto saved = desktopVariables().at("DISPLAY");
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  auto run = runNativeHelper({{"operation", "permissions"}});
-  ::setenv("DISPLAY", saved.c_str(), 1);
-  EXPECT_EQ(run.err, "");
-  auto answer = answerOf(run, "permissions");
-  EXPECT_EQ(answer["screenRecording"], false);
-  EXPECT_EQ(server.clients(), 1);
+TEST(Session, AnXServerThatNeverAnswersOrRefusesUsIsNoScreenCapture) {
+  struct Case {
+    const char* name;
+    FakeXServer::Script script;
+  } cases[] = {
+      // As a stopped X server, or one another client's grab holds: it takes the connection
+      // and never answers its setup.
+      {"never answers", FakeXServer::Script::silent},
+      // libxcb writes a refusing server's reason to standard error.
+      {"refuses", FakeXServer::Script::refusing},
+  };
+  for (const auto& c : cases) {
+    FakeXServer server(c.script);
+    VariableFor display("DISPLAY", server.display());
+    auto run = runNativeHelper({{"operation", "permissions"}});
+    EXPECT_FALSE(run.timedOut) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    auto answer = answerOf(run, c.name);
+    EXPECT_EQ(answer["screenRecording"], false) << c.name;
+    EXPECT_EQ(answer["interactiveSession"], true) << c.name;
+    EXPECT_EQ(server.clients(), 1) << c.name;
+  }
 }
 
 }  // namespace

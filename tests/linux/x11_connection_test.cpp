@@ -6,6 +6,7 @@
 
 #include "harness/fake_x_server.h"
 #include "harness/temp_dir.h"
+#include "harness/variable_for.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -22,27 +23,6 @@ namespace {
 
 using helper::testing::FakeXServer;
 
-// DISPLAY names the server while this lives.
-class DisplayOf {
- public:
-  explicit DisplayOf(const FakeXServer& server) {
-    if (const char* value = std::getenv("DISPLAY")) saved_ = value;
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-  }
-  ~DisplayOf() {
-    if (saved_.empty()) {
-      ::unsetenv("DISPLAY");
-    } else {
-      ::setenv("DISPLAY", saved_.c_str(), 1);
-    }
-  }
-  DisplayOf(const DisplayOf&) = delete;
-  DisplayOf& operator=(const DisplayOf&) = delete;
-
- private:
-  std::string saved_;
-};
-
 std::size_t entriesIn(const char* directory) {
   auto entries = std::filesystem::directory_iterator(directory);
   return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
@@ -50,7 +30,7 @@ std::size_t entriesIn(const char* directory) {
 
 TEST(X11Connection, AServerThatNeverAnswersTheSetupIsNoDisplay) {
   FakeXServer server(FakeXServer::Script::silent);
-  DisplayOf display(server);
+  helper::testing::VariableFor display("DISPLAY", server.display());
   auto descriptors = entriesIn("/proc/self/fd");
   auto threads = entriesIn("/proc/self/task");
   {
@@ -67,7 +47,7 @@ TEST(X11Connection, AServerThatNeverAnswersTheSetupIsNoDisplay) {
 
 TEST(X11Connection, ADisplayThatStopsAnsweringGivesNoWindowList) {
   FakeXServer server(FakeXServer::Script::setupThenSilent);
-  DisplayOf display(server);
+  helper::testing::VariableFor display("DISPLAY", server.display());
   X11Connection connection;
   ASSERT_NE(connection.connection(), nullptr);
   EXPECT_EQ(connection.screenWidth(), 1600);
@@ -78,7 +58,7 @@ TEST(X11Connection, ADisplayThatStopsAnsweringGivesNoWindowList) {
 
 TEST(X11Connection, ADisplayThatHangsUpDuringACaptureGivesNoImage) {
   FakeXServer server(FakeXServer::Script::captureThenHangUp);
-  DisplayOf display(server);
+  helper::testing::VariableFor display("DISPLAY", server.display());
   X11Connection connection;
   ASSERT_NE(connection.connection(), nullptr);
   EXPECT_FALSE(windowImageOf(connection, 0x400001));
@@ -87,7 +67,7 @@ TEST(X11Connection, ADisplayThatHangsUpDuringACaptureGivesNoImage) {
 
 TEST(CaptureProgram, ADisplayThatHangsUpEndsInAFailureExitWithoutAFile) {
   FakeXServer server(FakeXServer::Script::captureThenHangUp);
-  DisplayOf display(server);
+  helper::testing::VariableFor display("DISPLAY", server.display());
   helper::testing::TempDir dir;
   auto path = dir.file("window.png");
   std::string program = CAPTURE_PROGRAM;

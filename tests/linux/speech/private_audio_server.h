@@ -70,17 +70,6 @@ class PrivateAudioServer final : public ::testing::Environment {
   std::unique_ptr<TempDir> state_;
 };
 
-// Sets PULSE_SERVER for a scope (to a server that is not there, say), then restores it.
-class ServerAddressOverride {
- public:
-  explicit ServerAddressOverride(const std::string& address) {
-    ::setenv("PULSE_SERVER", address.c_str(), 1);
-  }
-  ~ServerAddressOverride() { ::setenv("PULSE_SERVER", serverAddress().c_str(), 1); }
-  ServerAddressOverride(const ServerAddressOverride&) = delete;
-  ServerAddressOverride& operator=(const ServerAddressOverride&) = delete;
-};
-
 // Plays a 16 kHz mono 16-bit recording into the private server's default sink, which its
 // default source hears; the exit status of paplay.
 inline int playRecording(const std::string& path) {

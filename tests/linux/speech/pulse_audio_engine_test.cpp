@@ -1,5 +1,6 @@
 // The PulseAudio engine and the authorisations against a private server whose default source
 // hears what is played into its sink, and the whole chain from the tap to the final text.
+#include "harness/variable_for.h"
 #include "linux/speech/private_audio_server.h"
 #include "linux/speech/speech_test_support.h"
 #include "platform/linux/speech/linux_speech.h"
@@ -93,7 +94,7 @@ TEST(PulseAudioEngine, TapsTheDefaultSourceInItsOwnFormatInBuffersOfTheTapsSize)
 TEST(PulseAudioEngine, WithoutAServerStartsWithThatServersErrorSilently) {
   CaughtStandardError stderrCaught;
   testing::TempDir dir;
-  testing::audio::ServerAddressOverride gone("unix:" + dir.file("no-server"));
+  testing::VariableFor gone("PULSE_SERVER", "unix:" + dir.file("no-server"));
   ServedRunLoop runLoop;
   auto speech = makeLinuxSpeech(runLoop.loop());
   // The microphone is not refused: the engine says what is wrong.
