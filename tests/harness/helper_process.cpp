@@ -1,6 +1,7 @@
 #include "harness/helper_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -179,6 +180,10 @@ HelperRun runHelper(const RunOptions& options) {
       std::chrono::steady_clock::now() - started);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  // The helper never writes to standard error, whatever it was asked.
+  if (!options.standardErrorMayHaveText) {
+    EXPECT_EQ(run.err, "") << "standard error of the run with: " << options.input.substr(0, 200);
+  }
   return run;
 }
 

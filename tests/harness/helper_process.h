@@ -47,6 +47,9 @@ struct RunOptions {
   bool nonBlockingFullOutput = false;
   // Signals the helper is started with ignored, as a host may start it.
   std::vector<int> ignoredSignals;
+  // Whether standard error may hold text: only the simulated machine's own report of a broken
+  // fixture does. Otherwise every run checks that it stayed empty.
+  bool standardErrorMayHaveText = false;
   // A command the helper is run under (a tracer): its path and arguments, the helper's after.
   std::vector<std::string> wrapper;
 };

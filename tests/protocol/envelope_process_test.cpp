@@ -132,7 +132,11 @@ TEST(Envelope, ABrokenDesktopIsReportedByTheSimulatedMachine) {
   TempDir dir;
   for (const char* fixture : {"{", "[]", R"({"sesion": {}})", R"({"accessibilityTrusted": 1})",
                               R"({"apps": [{"bundleId": "x"}]})"}) {
-    auto run = runHelper(json{{"operation", "permissions"}}, dir.write("broken.json", fixture));
+    RunOptions options;
+    options.input = json{{"operation", "permissions"}}.dump();
+    options.desktop = dir.write("broken.json", fixture);
+    options.standardErrorMayHaveText = true;
+    auto run = runHelper(options);
     EXPECT_NE(run.status, 0) << fixture;
     EXPECT_EQ(run.out, "") << fixture;
     EXPECT_NE(run.err.find("simulated desktop: "), std::string::npos) << fixture;
