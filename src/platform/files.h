@@ -6,10 +6,11 @@
 // TerminationHold under which a termination signal arrived.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace helper::platform {
@@ -17,25 +18,51 @@ namespace helper::platform {
 // How a bounded read ended.
 enum class ReadStatus { ok, tooLarge, failed };
 
-// Gives the elements a container grows by no value of their own: a read that fills megabytes
-// of bytes then writes each of them once, not twice.
-template <typename T>
-struct UnsetOnGrowth : std::allocator<T> {
-  using value_type = T;
-  template <typename U>
-  struct rebind {
-    using other = UnsetOnGrowth<U>;
-  };
-  UnsetOnGrowth() = default;
-  template <typename U>
-  UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-};
+// The bytes of a bounded read, in memory the backend chose for them (a read of megabytes is
+// faster into memory laid out for the system's large pages) and gives back when they go.
+class FileBytes {
+ public:
+  // Gives back the memory of `capacity` bytes at `data`.
+  using Release = void (*)(char* data, std::size_t capacity) noexcept;
 
-using FileBytes = std::vector<char, UnsetOnGrowth<char>>;
+  FileBytes() = default;
+  // Owns the `capacity` bytes at `data`, none of them in use yet.
+  FileBytes(char* data, std::size_t capacity, Release release) noexcept
+      : data_(data), capacity_(capacity), release_(release) {}
+  FileBytes(FileBytes&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)),
+        release_(std::exchange(other.release_, nullptr)) {}
+  FileBytes& operator=(FileBytes&& other) noexcept {
+    FileBytes taken(std::move(other));
+    std::swap(data_, taken.data_);
+    std::swap(size_, taken.size_);
+    std::swap(capacity_, taken.capacity_);
+    std::swap(release_, taken.release_);
+    return *this;
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (data_) release_(data_, capacity_);
+  }
+
+  char* data() noexcept { return data_; }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  std::size_t capacity() const noexcept { return capacity_; }
+  const char* begin() const noexcept { return data_; }
+  const char* end() const noexcept { return data_ + size_; }
+  // The first `count` bytes (at most the capacity) are the file's.
+  void setSize(std::size_t count) noexcept { size_ = std::min(count, capacity_); }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  Release release_ = nullptr;
+};
 
 // The result of a bounded read: the bytes when the status is ok.
 struct FileContents {

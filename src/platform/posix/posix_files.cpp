@@ -1,11 +1,11 @@
 #include "platform/posix/posix_files.h"
 
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/file_memory.h"
 #include "platform/posix/termination_hold.h"
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 extern char** environ;
@@ -71,21 +73,6 @@ class ChildStatusKept {
   bool restore_ = false;
 };
 
-// Asks for large pages behind memory not yet touched: first touching megabytes of fresh memory
-// page by page costs more than reading them (a 12 MB capture is read in about 7 ms less on two
-// cores). Advice only.
-void preferLargePages(const char* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
-  auto first = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 // The bounded read itself; throws std::bad_alloc when the bytes cannot be held.
 FileContents readWhole(const std::string& path, std::size_t maxBytes) {
   // Non-blocking, so that a FIFO in the file's place cannot hold the helper at open; reads of
@@ -94,28 +81,28 @@ FileContents readWhole(const std::string& path, std::size_t maxBytes) {
   if (fd.get() < 0) return {};
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  FileBytes bytes;
-  maxBytes = std::min(maxBytes, bytes.max_size() - 1);  // maxBytes + 1 must not overflow
+  // maxBytes + 1 must not overflow, nor a capacity grown from it below.
+  maxBytes = std::min(maxBytes, std::numeric_limits<std::size_t>::max() / 2 - 4096);
   if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return {ReadStatus::tooLarge, {}};
   // The file may still grow while it is read (and some report no size at all): read at most
   // one byte past the bound.
-  bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
-  preferLargePages(bytes.data(), bytes.capacity());
-  bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+  FileBytes bytes = fileMemory(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > maxBytes) break;
-      bytes.resize(std::min(maxBytes + 1, bytes.size() * 2 + 4096));
+    if (filled == bytes.capacity()) {
+      if (filled > maxBytes) break;
+      FileBytes larger = fileMemory(std::min(maxBytes + 1, filled * 2 + 4096));
+      std::memcpy(larger.data(), bytes.data(), filled);
+      bytes = std::move(larger);
     }
-    ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.capacity() - filled);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return {};
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
   }
   if (filled > maxBytes) return {ReadStatus::tooLarge, {}};
-  bytes.resize(filled);
+  bytes.setSize(filled);
   return {ReadStatus::ok, std::move(bytes)};
 }
 
