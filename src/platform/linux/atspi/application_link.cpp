@@ -3,6 +3,7 @@
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/unix_bus_address.h"
 #include "platform/linux/atspi/unix_peer_socket.h"
+#include "platform/posix/unix_socket.h"
 
 #include <optional>
 
@@ -51,7 +52,7 @@ void ApplicationLink::connectPeerToPeer() {
   if (!address || !ownerPid) return;
   auto name = unixSocketOfAddress(*address);
   if (!name) return;
-  auto socket = connectUnixSocket(*name);
+  auto socket = posix::connectUnixSocket(*name);
   if (socket.get() < 0) return;
   auto peerPid = peerProcessId(socket.get());
   if (!peerPid || static_cast<std::uint32_t>(*peerPid) != *ownerPid) return;

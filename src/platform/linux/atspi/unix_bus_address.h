@@ -5,21 +5,18 @@
 // Error rule: an address that is not exactly one unix socket reads as nothing.
 #pragma once
 
+#include "platform/posix/unix_socket.h"
+
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace helper::platform::freedesktop {
 
-// A unix socket named by an address: a file path, or a name in the abstract namespace.
-struct UnixSocketName {
-  std::string name;  // unescaped; without the abstract namespace's leading NUL
-  bool abstract = false;
-};
+using posix::UnixSocketName;
 
-// The socket of an address of the form "unix:path=..." or "unix:abstract=...", with at most
-// a "guid" besides; nothing for any other transport, a list of addresses, an unknown or
-// repeated key, a bad escape, or a name too long for a socket address.
+// The socket (its name unescaped) of an address of the form "unix:path=..." or "unix:abstract=...",
+// with at most a "guid" besides; nothing for any other transport, a list of addresses, an unknown
+// or repeated key, a bad escape, or a name too long for a socket address.
 std::optional<UnixSocketName> unixSocketOfAddress(std::string_view address);
 
 }  // namespace helper::platform::freedesktop

@@ -1,18 +1,17 @@
 #include "platform/linux/x11/x11_display_socket.h"
 
+#include "platform/posix/unix_socket.h"
+
 #include <X11/Xauth.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,27 +25,6 @@ constexpr int kTcpPortBase = 6000;
 constexpr unsigned short kFamilyInternet = 0;  // the X protocol's address families
 constexpr unsigned short kFamilyInternet6 = 6;
 const char kCookieName[] = "MIT-MAGIC-COOKIE-1";
-
-// A Unix socket connected to this name (in the abstract namespace or as a file), or nothing
-// with the reason in error. It connects at once or not at all (EAGAIN: the server's queue of
-// clients to accept is full).
-posix::FileDescriptor connectedUnix(const std::string& name, bool abstract, int& error) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::size_t offset = abstract ? 1 : 0;
-  if (offset + name.size() >= sizeof(address.sun_path)) {
-    error = ENAMETOOLONG;
-    return {};
-  }
-  std::memcpy(address.sun_path + offset, name.data(), name.size());
-  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
-  posix::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    error = errno;
-    return {};
-  }
-  return fd;
-}
 
 // Whether a non-blocking connect that answered result completed before the deadline.
 bool connectedBy(int fd, int result, Deadline deadline) {
@@ -152,9 +130,9 @@ std::optional<DisplaySocket> openDisplaySocket(Deadline deadline) {
   if (local) {
     auto path = "/tmp/.X11-unix/X" + std::to_string(number);
     int error = 0;
-    display.socket = connectedUnix(path, true, error);
+    display.socket = posix::connectUnixSocket({path, true}, &error);
     if (!display.socket && (error == ENOENT || error == ECONNREFUSED)) {
-      display.socket = connectedUnix(path, false, error);
+      display.socket = posix::connectUnixSocket({path, false});
     }
   } else {
     display.socket = connectedTcp(host, number, deadline);
