@@ -5,7 +5,7 @@
 // authentication.
 #pragma once
 
-#include "platform/linux/atspi/sd_bus_handles.h"
+#include "platform/linux/sd_bus_handles.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // reply; nothing throws and nothing is written anywhere.
 #pragma once
 
-#include "platform/linux/atspi/sd_bus_handles.h"
+#include "platform/linux/sd_bus_handles.h"
 #include "platform/linux/atspi/transport_counts.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/linux/session/logind_client.h"
 
+#include "platform/linux/sd_bus_handles.h"
+
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -16,29 +18,19 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 // logind answers in milliseconds; a hung one must not hold the request for sd-bus's 25 s.
 constexpr std::uint64_t kCallTimeoutMicros = 2'000'000;
 
-struct MessageUnref {
-  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
-
-struct BusError {
-  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
-  ~BusError() { sd_bus_error_free(&error); }
-};
-
 // The reply of one method call on logind, or null when it failed; append adds the arguments.
-Message callLogind(sd_bus* bus, const char* path, const char* interface, const char* member,
-                   const std::function<int(sd_bus_message*)>& append) {
+MessageHandle callLogind(sd_bus* bus, const char* path, const char* interface, const char* member,
+                         const std::function<int(sd_bus_message*)>& append) {
   sd_bus_message* raw = nullptr;
   if (sd_bus_message_new_method_call(bus, &raw, kLogind, path, interface, member) < 0) {
     return nullptr;
   }
-  Message call(raw);
+  MessageHandle call(raw);
   if (append(call.get()) < 0) return nullptr;
   BusError error;
   sd_bus_message* reply = nullptr;
-  if (sd_bus_call(bus, call.get(), kCallTimeoutMicros, &error.error, &reply) < 0) return nullptr;
-  return Message(reply);
+  if (sd_bus_call(bus, call.get(), kCallTimeoutMicros, error.get(), &reply) < 0) return nullptr;
+  return MessageHandle(reply);
 }
 
 // The object path a reply of signature "o" carries, or nothing.

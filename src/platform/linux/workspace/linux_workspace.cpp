@@ -1,5 +1,6 @@
 #include "platform/linux/workspace/linux_workspace.h"
 
+#include "platform/linux/sd_bus_handles.h"
 #include "platform/linux/x11/x11_client_windows.h"
 
 #include <pwd.h>
@@ -45,28 +46,24 @@ std::vector<std::filesystem::path> desktopFileDirectories() {
   return directories;
 }
 
-struct MessageUnref {
-  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
 struct BusClose {
   void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
 };
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 // A call to the session bus daemon itself; null when it failed.
-Message callBusDaemon(sd_bus* bus, const char* member, const char* types, const char* argument) {
+MessageHandle callBusDaemon(sd_bus* bus, const char* member, const char* types,
+                            const char* argument) {
   sd_bus_message* call = nullptr;
   if (sd_bus_message_new_method_call(bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus", member) < 0) {
     return nullptr;
   }
-  Message owned(call);
+  MessageHandle owned(call);
   if (types && sd_bus_message_append(call, types, argument) < 0) return nullptr;
-  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
+  BusError error;
   sd_bus_message* reply = nullptr;
-  int called = sd_bus_call(bus, call, kBusCallTimeoutMicros, &error, &reply);
-  sd_bus_error_free(&error);
-  return called < 0 ? nullptr : Message(reply);
+  if (sd_bus_call(bus, call, kBusCallTimeoutMicros, error.get(), &reply) < 0) return nullptr;
+  return MessageHandle(reply);
 }
 
 bool processRunning(std::int32_t pid) {
