@@ -117,23 +117,23 @@ std::optional<SpeechError> PulseAudioEngine::start() {
 
 SpeechError PulseAudioEngine::streamError() {
   SpeechError error{pulseErrorText(pulse().contextErrno(connection_->context()))};
+  closeStream();
+  return error;
+}
+
+void PulseAudioEngine::closeStream() {
   pulse().streamSetStateCallback(stream_, nullptr, nullptr);
   pulse().streamSetReadCallback(stream_, nullptr, nullptr);
   pulse().streamDisconnect(stream_);
   pulse().streamUnref(stream_);
   stream_ = nullptr;
-  return error;
 }
 
 void PulseAudioEngine::stop() {
   if (!stream_) return;
   // Under the lock, so the audio thread is not inside the tap; it is not called again.
   PulseLock lock(connection_->mainLoop());
-  pulse().streamSetStateCallback(stream_, nullptr, nullptr);
-  pulse().streamSetReadCallback(stream_, nullptr, nullptr);
-  pulse().streamDisconnect(stream_);
-  pulse().streamUnref(stream_);
-  stream_ = nullptr;
+  closeStream();
 }
 
 void PulseAudioEngine::readCaptured() {

@@ -39,8 +39,10 @@ class PulseAudioEngine final : public AudioEngine {
   void readCaptured();
 
  private:
-  // The stream's failure as PulseAudio describes it.
+  // The stream's failure as PulseAudio describes it; the stream is closed.
   SpeechError streamError();
+  // Closes the stream, its callbacks first; under the main loop's lock.
+  void closeStream();
 
   std::shared_ptr<PulseConnection> connection_;
   // What the tap was installed with; touched under the main loop's lock once it runs.
