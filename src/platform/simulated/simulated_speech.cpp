@@ -1,6 +1,7 @@
 // The simulated speech area: recognizers, the audio engine and the authorisation prompts
 // from the fixture's "dictation" key, recognition results on the main run loop's queue, and
 // one platform thread on which the authorisation answers arrive.
+#include "platform/posix/queue_thread.h"
 #include "platform/posix/timed_queue.h"
 #include "platform/simulated/simulated_audio_engine.h"
 #include "platform/simulated/simulated_dictation_fixture.h"
@@ -9,8 +10,6 @@
 #include "platform/speech.h"
 
 #include <algorithm>
-#include <mutex>
-#include <thread>
 
 namespace helper::platform::simulated {
 namespace {
@@ -25,10 +24,6 @@ class SimulatedSpeech final : public Speech {
       : journal_(desktop.journal()),
         fixture_(dictationFixture(desktop.at("dictation"))),
         mainQueue_(mainQueue) {}
-  ~SimulatedSpeech() override {
-    platformQueue_.stop();
-    if (platformThread_.joinable()) platformThread_.join();
-  }
 
   std::shared_ptr<SpeechRecognizer> recognizer(const std::string& localeIdentifier) override {
     // Locales are matched exactly as the fixture spells them.
@@ -74,19 +69,15 @@ class SimulatedSpeech final : public Speech {
   // Runs the answer on the platform thread after the delay; the thread starts with the first
   // question, so operations that ask nothing start no thread.
   void answerLater(std::int64_t delayMs, posix::TimedQueue::Work answer) {
-    std::call_once(platformStarted_,
-                   [this] { platformThread_ = std::thread([this] { platformQueue_.serve(); }); });
-    platformQueue_.post(posix::TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
-                        std::move(answer));
+    platformThread_.post(posix::TimedQueue::Clock::now() + std::chrono::milliseconds(delayMs),
+                         std::move(answer));
   }
 
   Journal& journal_;
   const DictationFixture fixture_;
   posix::TimedQueue& mainQueue_;  // the main run loop's
-  posix::TimedQueue platformQueue_;
-  std::once_flag platformStarted_;
-  // Last; stopped and joined before the queue it serves goes away.
-  std::thread platformThread_;
+  // Last; stopped and joined before what its answers use goes away.
+  posix::QueueThread platformThread_;
 };
 
 }  // namespace

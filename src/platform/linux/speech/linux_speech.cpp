@@ -9,13 +9,11 @@
 #include "platform/linux/speech/speech_models.h"
 #include "platform/linux/speech/sphinx_recognition_request.h"
 #include "platform/linux/speech/sphinx_recognizer.h"
-#include "platform/posix/timed_queue.h"
+#include "platform/posix/queue_thread.h"
 
 #include <pulse/def.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace helper::platform::freedesktop {
 namespace {
@@ -31,10 +29,6 @@ class LinuxSpeech final : public Speech {
     // error; its one switch away from there, to the system log, is this variable. Set here, on
     // the main thread before any thread of the area runs, and before libpulse is loaded.
     ::setenv("PULSE_LOG_SYSLOG", "1", 1);
-  }
-  ~LinuxSpeech() override {
-    platformQueue_.stop();
-    if (platformThread_.joinable()) platformThread_.join();
   }
   LinuxSpeech(const LinuxSpeech&) = delete;
   LinuxSpeech& operator=(const LinuxSpeech&) = delete;
@@ -71,17 +65,13 @@ class LinuxSpeech final : public Speech {
  private:
   // Runs the answer on the platform thread, which starts with the first question.
   void answerLater(posix::TimedQueue::Work answer) {
-    std::call_once(platformStarted_,
-                   [this] { platformThread_ = std::thread([this] { platformQueue_.serve(); }); });
-    platformQueue_.post(posix::TimedQueue::Clock::now(), std::move(answer));
+    platformThread_.post(posix::TimedQueue::Clock::now(), std::move(answer));
   }
 
   MainRunLoop& runLoop_;
   std::shared_ptr<PulseConnection> connection_;
-  posix::TimedQueue platformQueue_;
-  std::once_flag platformStarted_;
-  // Last; stopped and joined before the queue it serves goes away.
-  std::thread platformThread_;
+  // Last; stopped and joined before what its answers use goes away.
+  posix::QueueThread platformThread_;
 };
 
 }  // namespace
