@@ -3,6 +3,7 @@
 #include "harness/helper_process.h"
 #include "harness/machine_states.h"
 #include "harness/process_checks.h"
+#include "harness/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -415,14 +416,17 @@ const std::string kNoteStarted =
 
 // The pids the tool noted, once it has: {tool, helper}; {0, 0} when it never did.
 std::pair<pid_t, pid_t> waitUntilStarted(const CaptureMachine& machine) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::istringstream noted(machine.toolRecord("started"));
-    pid_t tool = 0, helper = 0;
-    if (noted >> tool >> helper) return {tool, helper};
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return {0, 0};
+  std::pair<pid_t, pid_t> pids{0, 0};
+  waitUntil(
+      [&] {
+        std::istringstream noted(machine.toolRecord("started"));
+        pid_t tool = 0, helper = 0;
+        if (!(noted >> tool >> helper)) return false;
+        pids = {tool, helper};
+        return true;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(5));
+  return pids;
 }
 
 // Whether a process with this pid exists (a zombie included).

@@ -1,5 +1,7 @@
 #include "harness/fake_x_server.h"
 
+#include "harness/wait_until.h"
+
 #include <chrono>
 
 #include <fcntl.h>
@@ -226,12 +228,8 @@ void FakeXServer::serve() {
 }
 
 bool FakeXServer::waitUntilEnded(int conversations) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ended_ < conversations) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return waitUntil([&] { return ended_ >= conversations; }, std::chrono::seconds(10),
+                   std::chrono::milliseconds(1));
 }
 
 void FakeXServer::converse(int client) {

@@ -125,15 +125,6 @@ const std::map<std::string, std::string>& desktopVariables() { return variables(
 
 const std::string& desktopStateDirectory() { return statePath(); }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 CommandResult runCommand(const std::vector<std::string>& argv) {
   CommandResult result;
   int out[2];

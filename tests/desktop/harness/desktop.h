@@ -9,6 +9,7 @@
 #pragma once
 
 #include "harness/helper_process.h"
+#include "harness/wait_until.h"
 
 #include <sys/types.h>
 
@@ -25,10 +26,6 @@ const std::map<std::string, std::string>& desktopVariables();
 
 // Parses the export lines start.sh writes ("export NAME='value'"); other lines are skipped.
 std::map<std::string, std::string> parseEnvFile(const std::string& text);
-
-// Waits until the condition holds, checking it every 20 ms; false after the time limit.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // What a finished command wrote on standard output and how it ended.
 struct CommandResult {

@@ -1,6 +1,7 @@
 // The PulseAudio engine and the authorisations against a private server whose default source
 // hears what is played into its sink, and the whole chain from the tap to the final text.
 #include "harness/variable_for.h"
+#include "harness/wait_until.h"
 #include "linux/speech/private_audio_server.h"
 #include "linux/speech/speech_test_support.h"
 #include "platform/linux/speech/linux_speech.h"
@@ -46,15 +47,6 @@ AudioTap loggingTap(TapLog& log) {
   };
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 TEST(PulseAudioEngine, TapsTheDefaultSourceInItsOwnFormatInBuffersOfTheTapsSize) {
   CaughtStandardError stderrCaught;
   ServedRunLoop runLoop;
@@ -69,7 +61,7 @@ TEST(PulseAudioEngine, TapsTheDefaultSourceInItsOwnFormatInBuffersOfTheTapsSize)
   engine->prepare();
   ASSERT_EQ(engine->start(), std::nullopt);
   ASSERT_EQ(testing::audio::playRecording(testing::audio::kGoForward), 0);
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(testing::waitUntil([&] {
     std::lock_guard<std::mutex> guard(log.mutex);
     return log.loudest > 0.1f;
   })) << "the recording never reached the tap";
