@@ -1,10 +1,9 @@
 // The writers of protocol/response.h for the fuzz targets: lines are recorded in memory instead
 // of written, and the end of the process is an exception the target catches.
+#include "protocol/answer_line.h"
 #include "protocol/response.h"
 #include "recorded_output.h"
 #include "support/base64.h"
-
-#include <optional>
 
 namespace helper {
 namespace {
@@ -12,17 +11,6 @@ namespace {
 std::vector<std::string>& lines() {
   static std::vector<std::string> recorded;
   return recorded;
-}
-
-// The line for an object, or nothing when it cannot be serialised, as the real writers decide.
-std::optional<std::string> lineFor(const protocol::Answer& object) {
-  try {
-    std::string text = object.dump();
-    text.push_back('\n');
-    return text;
-  } catch (const protocol::Answer::exception&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -38,7 +26,7 @@ void clearRecordedLines() { lines().clear(); }
 namespace protocol {
 
 void emit(const Answer& object) {
-  if (auto line = lineFor(object)) lines().push_back(std::move(*line));
+  if (auto line = answerLine(object)) lines().push_back(std::move(*line));
 }
 
 void emitWithBase64(Answer object, const std::string& key, std::string_view bytes) {
@@ -51,7 +39,7 @@ void emitWithBase64(Answer object, const std::string& key, std::string_view byte
 }
 
 void error(const std::string& message) {
-  if (auto line = lineFor(Answer{{"error", message}})) lines().push_back(std::move(*line));
+  if (auto line = answerLine(Answer{{"error", message}})) lines().push_back(std::move(*line));
   throw fuzz::ProcessEnd{1};
 }
 

@@ -1,5 +1,6 @@
 #include "protocol/response.h"
 
+#include "protocol/answer_line.h"
 #include "support/base64.h"
 
 #include <poll.h>
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <mutex>
-#include <optional>
 
 namespace helper::protocol {
 namespace {
@@ -17,19 +17,6 @@ namespace {
 std::mutex& outputLock() {
   static auto* lock = new std::mutex;
   return *lock;
-}
-
-// The line for an object, or nothing when it cannot be serialised as UTF-8 JSON.
-std::optional<std::string> lineFor(const Answer& object) {
-  try {
-    std::string text = object.dump();
-    text.push_back('\n');
-    return text;
-  } catch (const Answer::exception&) {
-    return std::nullopt;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
 }
 
 // Writes all of the text; false once a write fails (the host stopped reading, and there is
@@ -62,7 +49,7 @@ void emitWithBase64(Answer object, const std::string& key, std::string_view byte
   // Base64 needs no escape in JSON: its text goes between the quotes as it is made.
   object.erase(key);
   object[key] = "";
-  auto line = lineFor(object);
+  auto line = answerLine(object);
   if (!line) return;
   std::string_view head(*line);
   head.remove_suffix(3);  // the closing quote, brace and line feed
@@ -76,14 +63,14 @@ void emitWithBase64(Answer object, const std::string& key, std::string_view byte
 }
 
 void emit(const Answer& object) {
-  auto line = lineFor(object);
+  auto line = answerLine(object);
   if (!line) return;
   std::lock_guard<std::mutex> guard(outputLock());
   writeAll(*line);
 }
 
 void error(const std::string& message) {
-  auto line = lineFor(Answer{{"error", message}});
+  auto line = answerLine(Answer{{"error", message}});
   outputLock().lock();  // held until exit: no other line may follow
   if (line) writeAll(*line);
   ::_exit(1);
