@@ -1,5 +1,6 @@
 #include "harness/desktop.h"
 
+#include "harness/program_run.h"
 #include "harness/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -64,31 +65,14 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
   return result;
 }
 
-// Waits for a child, retrying on EINTR; its exit status or -1.
-int reap(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs a command with standard error inherited (the desktop scripts explain their failures).
-int runScript(const std::vector<std::string>& argv) {
-  std::vector<std::string> arguments = argv;
-  auto pointers = pointersTo(arguments);
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
-  return reap(pid);
-}
-
 class DesktopEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     stateHolder() = std::make_unique<TempDir>();
     auto state = stateHolder()->path().string();
     statePath() = state;
-    ASSERT_EQ(runScript({"bash", DESKTOP_SCRIPTS "/start.sh", state}), 0)
+    // Standard error inherited: the desktop scripts explain their failures.
+    ASSERT_EQ(runProgram({"bash", DESKTOP_SCRIPTS "/start.sh", state}), 0)
         << "the throwaway desktop did not start";
     variables() = parseEnvFile(readWhole(state + "/env"));
     ASSERT_TRUE(variables().contains("DISPLAY"));
@@ -97,7 +81,7 @@ class DesktopEnvironment final : public ::testing::Environment {
 
   void TearDown() override {
     if (!stateHolder()) return;
-    runScript({"bash", DESKTOP_SCRIPTS "/stop.sh", stateHolder()->path().string()});
+    runProgram({"bash", DESKTOP_SCRIPTS "/stop.sh", stateHolder()->path().string()});
     stateHolder().reset();
   }
 };
@@ -149,7 +133,7 @@ CommandResult runCommand(const std::vector<std::string>& argv) {
       }
       result.out.append(buffer, static_cast<std::size_t>(count));
     }
-    result.status = reap(pid);
+    result.status = exitStatusOf(pid);
   }
   ::close(out[0]);
   return result;
@@ -180,7 +164,7 @@ Application::~Application() {
   ::kill(pid_, SIGTERM);
   if (!waitUntil([this] { return !running(); }, std::chrono::seconds(5))) {
     ::kill(pid_, SIGKILL);
-    reap(pid_);
+    exitStatusOf(pid_);
   }
 }
 

@@ -3,12 +3,10 @@
 // find it the usual way, stopped after the last test.
 #pragma once
 
+#include "harness/program_run.h"
 #include "harness/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,24 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace helper::testing::audio {
-
-// Runs a command (searched in PATH) and waits for it; its exit status, or -1.
-inline int runAudioCommand(const std::vector<std::string>& argv) {
-  std::vector<char*> pointers;
-  for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
-  pointers.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) {
-    return -1;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The address of the running private server ("unix:<socket>").
 inline std::string& serverAddress() {
@@ -48,7 +29,7 @@ class PrivateAudioServer final : public ::testing::Environment {
 
   void SetUp() override {
     state_ = std::make_unique<TempDir>();
-    ASSERT_EQ(runAudioCommand({"bash", script_, "start", state_->path().string()}), 0)
+    ASSERT_EQ(runProgram({"bash", script_, "start", state_->path().string()}), 0)
         << "the private PulseAudio did not start";
     std::ifstream env(state_->file("audio.env"));
     std::string line;
@@ -61,7 +42,7 @@ class PrivateAudioServer final : public ::testing::Environment {
 
   void TearDown() override {
     if (!state_) return;
-    runAudioCommand({"bash", script_, "stop", state_->path().string()});
+    runProgram({"bash", script_, "stop", state_->path().string()});
     state_.reset();
   }
 
@@ -73,8 +54,7 @@ class PrivateAudioServer final : public ::testing::Environment {
 // Plays a 16 kHz mono 16-bit recording into the private server's default sink, which its
 // default source hears; the exit status of paplay.
 inline int playRecording(const std::string& path) {
-  return runAudioCommand(
-      {"paplay", "--raw", "--format=s16le", "--rate=16000", "--channels=1", path});
+  return runProgram({"paplay", "--raw", "--format=s16le", "--rate=16000", "--channels=1", path});
 }
 
 // The recording that recognises as "go forward ten meters".
