@@ -8,8 +8,8 @@
 // reply; nothing throws and nothing is written anywhere.
 #pragma once
 
-#include "platform/linux/sd_bus_handles.h"
 #include "platform/linux/atspi/transport_counts.h"
+#include "platform/linux/sd_bus_handles.h"
 
 #include <cstdint>
 #include <deque>
