@@ -5,18 +5,15 @@
 #include "platform/linux/x11/x11_client_windows.h"
 
 #include "harness/fake_x_server.h"
+#include "harness/program_run.h"
 #include "harness/temp_dir.h"
 #include "harness/variable_for.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-
-extern char** environ;
 
 namespace helper::platform::freedesktop {
 namespace {
@@ -70,17 +67,8 @@ TEST(CaptureProgram, ADisplayThatHangsUpEndsInAFailureExitWithoutAFile) {
   helper::testing::VariableFor display("DISPLAY", server.display());
   helper::testing::TempDir dir;
   auto path = dir.file("window.png");
-  std::string program = CAPTURE_PROGRAM;
-  std::vector<std::string> words = {program, "-x", "-l", "4194305", path};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // -1 would be a start that failed or an end by a signal.
+  EXPECT_EQ(helper::testing::runProgram({CAPTURE_PROGRAM, "-x", "-l", "4194305", path}), 1);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(server.clients(), 1);
 }
