@@ -9,76 +9,29 @@
 // Goals: at most 1.2x the time of `base64 -w0`, at most 1.3x the file's size in memory. Run it
 // on two cores too: `taskset -c 0,1 capture_bench`.
 // Usage: capture_bench [runs]   (exit status 1 when the answer is wrong or a directory is left)
-#include <fcntl.h>
-#include <spawn.h>
+#include "process_timer.h"
+
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using helper::bench::median;
+using helper::bench::timeProcess;
 
 constexpr std::size_t kFileBytes = 12'000'000;
-
-struct Measured {
-  double seconds = 0;
-  long peakKilobytes = 0;  // ru_maxrss of the process and its waited-for children
-  int status = -1;
-};
-
-// Runs a program with stdin from a file and stdout to a file; the wall time from start to
-// the end of the wait, and the peak memory the system reports for it.
-Measured measure(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
-                 const std::string& input, const std::string& output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> envp, argv;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = command;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  auto started = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
-  Measured result;
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  result.peakKilobytes = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 std::string contentsOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -89,11 +42,6 @@ std::string contentsOf(const std::string& path) {
 
 void write(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -141,17 +89,16 @@ int main(int argc, char** argv) {
   bool correct = true;
   for (int run = 0; run < runs; ++run) {
     // Interleaved, so that all three see the same machine load.
-    auto helper = measure({HELPER_BINARY}, {"SIMULATED_DESKTOP=" + (dir / "desktop.json").string()},
-                          dir / "request.json", dir / "answer.jsonl");
-    auto copying =
-        measure({HELPER_BINARY}, {"SIMULATED_DESKTOP=" + (dir / "copying.json").string()},
-                dir / "request.json", dir / "copied.jsonl");
-    auto encoder = measure({"base64", "-w0", image}, {}, "/dev/null", dir / "base64.txt");
+    ::setenv("SIMULATED_DESKTOP", (dir / "desktop.json").c_str(), 1);
+    auto helper = timeProcess({HELPER_BINARY}, dir / "request.json", dir / "answer.jsonl");
+    ::setenv("SIMULATED_DESKTOP", (dir / "copying.json").c_str(), 1);
+    auto copying = timeProcess({HELPER_BINARY}, dir / "request.json", dir / "copied.jsonl");
+    auto encoder = timeProcess({"base64", "-w0", image}, "/dev/null", dir / "base64.txt");
     if (helper.status != 0 || copying.status != 0 || encoder.status != 0) correct = false;
-    helperSeconds.push_back(helper.seconds);
-    copyingSeconds.push_back(copying.seconds);
-    base64Seconds.push_back(encoder.seconds);
-    peakKilobytes = std::max({peakKilobytes, helper.peakKilobytes, copying.peakKilobytes});
+    helperSeconds.push_back(helper.wallSeconds);
+    copyingSeconds.push_back(copying.wallSeconds);
+    base64Seconds.push_back(encoder.wallSeconds);
+    peakKilobytes = std::max({peakKilobytes, helper.peakResidentKb, copying.peakResidentKb});
   }
   // One line, and the same object whatever the order of its keys.
   nlohmann::json expected = {{"base64", contentsOf(dir / "base64.txt")}, {"mime", "image/png"}};

@@ -26,7 +26,7 @@ ProcessTiming timeProcess(const std::vector<std::string>& argv, const std::strin
   args.push_back(nullptr);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
   int status = 0;

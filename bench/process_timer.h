@@ -13,7 +13,8 @@ struct ProcessTiming {
   int status = -1;
 };
 
-// Runs argv once with standard input from inputPath and standard output to outputPath.
+// Runs argv once (a program name without a slash is looked up in PATH) with standard input
+// from inputPath and standard output to outputPath.
 ProcessTiming timeProcess(const std::vector<std::string>& argv, const std::string& inputPath,
                           const std::string& outputPath = "/dev/null");
 
