@@ -8,72 +8,17 @@
 // Usage: atspi_snapshot_bench <pid> <bundle id> [runs, default 10] [--records]
 //   (run under the desktop's environment; --records prints the last walk's records as JSON)
 #include "accessibility/element_record.h"
-#include "accessibility/readers.h"
-#include "accessibility/walker.h"
-#include "platform/linux/atspi/atspi_accessibility.h"
-#include "platform/linux/atspi/bus_batch.h"
+#include "atspi_snapshot_runs.h"
 #include "process_timer.h"
 
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace {
-
 using namespace helper;
-
-struct Run {
-  double milliseconds = 0;
-  std::vector<accessibility::ElementRecord> records;
-  platform::linux_desktop::TransportCounts counts;
-};
-
-Run snapshotOnce(std::int32_t pid) {
-  auto sentBefore = platform::linux_desktop::BusChannel::sentSoFar();
-  auto start = std::chrono::steady_clock::now();
-  auto backend = platform::linux_desktop::makeAtspiAccessibility();
-  Run run;
-  if (!backend->isProcessTrusted()) return run;
-  auto application = backend->applicationElement(pid);
-  backend->setMessagingTimeout(application, 2.0F);
-  std::vector<platform::Element> visited;
-  auto windows =
-      accessibility::elementList(accessibility::attribute(*backend, application, "AXWindows"));
-  for (std::size_t j = 0; j < windows.size() && j < 20; ++j) {
-    accessibility::walk(*backend, windows[j], {-1, static_cast<std::int64_t>(j)}, 2, "",
-                        run.records, visited);
-  }
-  accessibility::walk(*backend, application, {}, 0, "", run.records, visited);
-  run.milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.counts = platform::linux_desktop::BusChannel::sentSoFar() - sentBefore;
-  return run;
-}
-
-// The median wall time of the snapshot request as whole helper processes, in milliseconds.
-double processMilliseconds(std::int32_t pid, const std::string& bundleId, int runs) {
-  nlohmann::json request = {{"operation", "snapshot"}, {"pid", pid}, {"bundleId", bundleId}};
-  std::string requestPath = "/tmp/atspi_snapshot_bench." + std::to_string(::getpid()) + ".json";
-  std::ofstream(requestPath) << request.dump();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto timing = bench::timeProcess({HELPER_BINARY}, requestPath);
-    if (timing.status != 0) break;
-    times.push_back(timing.wallSeconds * 1000);
-  }
-  ::unlink(requestPath.c_str());
-  return times.empty() ? -1 : bench::median(times);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -84,11 +29,11 @@ int main(int argc, char** argv) {
   std::string bundleId = argv[2];
   int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   bool printRecords = argc > 4 && std::strcmp(argv[4], "--records") == 0;
-  double helperMs = processMilliseconds(pid, bundleId, runs);
+  double helperMs = bench::snapshotProcessMilliseconds(HELPER_BINARY, pid, bundleId, runs);
   std::vector<double> times;
-  Run last;
+  bench::WalkRun last;
   for (int i = 0; i < runs; ++i) {
-    last = snapshotOnce(pid);
+    last = bench::walkOnce(pid, [] { return platform::linux_desktop::makeAtspiAccessibility(); });
     times.push_back(last.milliseconds);
   }
   double records = double(std::max<std::size_t>(1, last.records.size()));

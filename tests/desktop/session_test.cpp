@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace helper::testing::desktop {
 namespace {
 
@@ -18,6 +21,33 @@ const nlohmann::json kInteractive = {{"accessibility", true},
 
 TEST(Session, PermissionsOnTheDesktop) {
   EXPECT_EQ(answerOf(runNativeHelper({{"operation", "permissions"}})), kInteractive);
+}
+
+// The method of each call the mocked logind logged (a line "<time> <method> <arguments>"),
+// from the line numbered from on.
+std::vector<std::string> logindCallsFrom(std::size_t from) {
+  std::ifstream log(desktopStateDirectory() + "/logind.log");
+  std::vector<std::string> methods;
+  std::size_t number = 0;
+  for (std::string line; std::getline(log, line); ++number) {
+    if (number < from) continue;
+    std::istringstream words(line);
+    std::string time, method;
+    words >> time >> method;
+    methods.push_back(method);
+  }
+  return methods;
+}
+
+TEST(Session, ARequestAsksLogindOnce) {
+  // permissions looks at the session twice, requestAccessibility once.
+  for (const char* operation : {"permissions", "requestAccessibility"}) {
+    auto before = logindCallsFrom(0).size();
+    auto run = runNativeHelper({{"operation", operation}});
+    EXPECT_EQ(run.status, 0) << operation;
+    EXPECT_EQ(logindCallsFrom(before), (std::vector<std::string>{"GetSessionByPID", "GetAll"}))
+        << operation;
+  }
 }
 
 TEST(Session, ALockedSessionStopsEveryGuardedOperation) {

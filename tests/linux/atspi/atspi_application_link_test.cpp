@@ -1,5 +1,6 @@
-// The peer-to-peer link to an application: taken only to a local socket that the
-// application's own process listens on, and through the accessibility bus otherwise.
+// The link to an application: peer to peer only when asked for, and then only to a local
+// socket that the application's own process listens on; through the accessibility bus
+// otherwise.
 #include "platform/linux/atspi/application_link.h"
 
 #include "harness/captured_descriptor.h"
@@ -90,7 +91,7 @@ TEST(AtspiApplicationLink, AnAddressThatRunsAProgramIsNeverUsed) {
   bool throughTheBus = false;
   helper::testing::CapturedDescriptor standardError(STDERR_FILENO);
   {
-    ApplicationLink link(bus.client(), kApplication, 2'000'000);
+    ApplicationLink link(bus.client(), kApplication, 2'000'000, ApplicationTransport::peerToPeer);
     throughTheBus = answeredThroughTheBus(link);
   }
   EXPECT_EQ(standardError.text(), "");
@@ -98,28 +99,35 @@ TEST(AtspiApplicationLink, AnAddressThatRunsAProgramIsNeverUsed) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-TEST(AtspiApplicationLink, ASocketOfAnotherProcessIsRefused) {
-  helper::testing::TempDir directory;
-  auto path = directory.file("socket");
-  auto listener = listeningAt(path);
-  ASSERT_GE(listener.get(), 0);
-  // The socket is this process's; the bus daemon names another process for the application.
-  InProcessPeer bus(InProcessPeer::Mode::answering, socketAnswers(path, ::getppid()));
-  ApplicationLink link(bus.client(), kApplication, 2'000'000);
-  EXPECT_TRUE(answeredThroughTheBus(link));
-}
-
-TEST(AtspiApplicationLink, TheApplicationsOwnSocketIsTaken) {
-  helper::testing::TempDir directory;
-  auto path = directory.file("socket");
-  auto listener = listeningAt(path);
-  ASSERT_GE(listener.get(), 0);
-  InProcessPeer bus(InProcessPeer::Mode::answering, socketAnswers(path, ::getpid()));
-  ApplicationLink link(bus.client(), kApplication, 2'000'000);
-  auto& channel = link.channel();
-  EXPECT_TRUE(channel.destination.empty());
-  EXPECT_NE(channel.bus, bus.client());
-  EXPECT_NE(channel.bus, nullptr);
+TEST(AtspiApplicationLink, ASocketIsTakenOnlyPeerToPeerAndOnlyWhenTheApplicationsOwn) {
+  struct Case {
+    const char* name;
+    ApplicationTransport transport;
+    pid_t owner;  // the process the bus daemon names for the application
+    bool taken;
+  } cases[] = {
+      {"the application's own socket", ApplicationTransport::peerToPeer, ::getpid(), true},
+      // The socket is this process's; the bus daemon names another process for the application.
+      {"another process's socket", ApplicationTransport::peerToPeer, ::getppid(), false},
+      {"the application's own socket, through the bus", ApplicationTransport::bus, ::getpid(),
+       false},
+  };
+  for (const auto& c : cases) {
+    helper::testing::TempDir directory;
+    auto path = directory.file("socket");
+    auto listener = listeningAt(path);
+    ASSERT_GE(listener.get(), 0) << c.name;
+    InProcessPeer bus(InProcessPeer::Mode::answering, socketAnswers(path, c.owner));
+    ApplicationLink link(bus.client(), kApplication, 2'000'000, c.transport);
+    if (!c.taken) {
+      EXPECT_TRUE(answeredThroughTheBus(link)) << c.name;
+      continue;
+    }
+    auto& channel = link.channel();
+    EXPECT_TRUE(channel.destination.empty()) << c.name;
+    EXPECT_NE(channel.bus, bus.client()) << c.name;
+    EXPECT_NE(channel.bus, nullptr) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 namespace helper::platform::linux_desktop {
 
 ApplicationLink::ApplicationLink(sd_bus* accessibilityBus, std::string busName,
-                                 std::uint64_t timeoutMicros, const RequestDeadline& deadline)
-    : busName_(std::move(busName)) {
+                                 std::uint64_t timeoutMicros, ApplicationTransport transport,
+                                 const RequestDeadline& deadline)
+    : busName_(std::move(busName)), triedPeer_(transport == ApplicationTransport::bus) {
   viaBus_.bus = accessibilityBus;
   viaBus_.destination = busName_;
   viaBus_.timeoutMicros = timeoutMicros;

@@ -54,7 +54,8 @@ const AtspiElement* atspiElementOf(const Element& element) {
 
 class AtspiBackend final : public AtspiAccessibility {
  public:
-  explicit AtspiBackend(const RequestDeadline& deadline) : deadline_(deadline), bus_(deadline) {}
+  AtspiBackend(const RequestDeadline& deadline, ApplicationTransport transport)
+      : deadline_(deadline), transport_(transport), bus_(deadline) {}
 
   bool isProcessTrusted() override { return bus_.reachable() && bus_.enabled(); }
 
@@ -185,7 +186,8 @@ class AtspiBackend final : public AtspiAccessibility {
                                              std::uint64_t timeoutMicros) {
     auto& link = links_[busName];
     if (!link) {
-      link = std::make_shared<ApplicationLink>(bus_.bus(), busName, timeoutMicros, deadline_);
+      link = std::make_shared<ApplicationLink>(bus_.bus(), busName, timeoutMicros, transport_,
+                                               deadline_);
     }
     return link;
   }
@@ -266,6 +268,7 @@ class AtspiBackend final : public AtspiAccessibility {
   }
 
   const RequestDeadline& deadline_;
+  ApplicationTransport transport_;
   AccessibilityBus bus_;
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
   KeptFacts kept_;
@@ -274,8 +277,9 @@ class AtspiBackend final : public AtspiAccessibility {
 
 }  // namespace
 
-std::unique_ptr<AtspiAccessibility> makeAtspiAccessibility(const RequestDeadline& deadline) {
-  return std::make_unique<AtspiBackend>(deadline);
+std::unique_ptr<AtspiAccessibility> makeAtspiAccessibility(const RequestDeadline& deadline,
+                                                           ApplicationTransport transport) {
+  return std::make_unique<AtspiBackend>(deadline, transport);
 }
 
 }  // namespace helper::platform::linux_desktop

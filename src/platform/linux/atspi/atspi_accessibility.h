@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/accessibility.h"
+#include "platform/linux/atspi/application_transport.h"
 #include "platform/request_deadline.h"
 
 #include <cstdint>
@@ -45,8 +46,10 @@ class AtspiAccessibility : public Accessibility {
 };
 
 // The accessibility area, connected to the accessibility bus on first use; everything it asks
-// ends by the request's deadline.
+// ends by the request's deadline. The helper reaches applications through the bus daemon;
+// benchmarks compare the other transport.
 std::unique_ptr<AtspiAccessibility> makeAtspiAccessibility(
-    const RequestDeadline& deadline = kNoRequestDeadline);
+    const RequestDeadline& deadline = kNoRequestDeadline,
+    ApplicationTransport transport = ApplicationTransport::bus);
 
 }  // namespace helper::platform::linux_desktop

@@ -147,6 +147,14 @@ std::optional<std::string> LogindClient::sessionPath() {
 }
 
 std::optional<LogindSession> LogindClient::currentSession() {
+  if (readAt_ && std::chrono::steady_clock::now() - *readAt_ < kReadingFreshFor) return reading_;
+  reading_ = readSession();
+  // From the answer on: a reading that waited for a slow logind is as fresh as any.
+  readAt_ = std::chrono::steady_clock::now();
+  return reading_;
+}
+
+std::optional<LogindSession> LogindClient::readSession() {
   if (!bus()) return std::nullopt;
   auto path = sessionPath();
   if (!path) return std::nullopt;

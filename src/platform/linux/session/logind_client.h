@@ -8,6 +8,7 @@
 #include "platform/linux/session/logind_session.h"
 #include "platform/request_deadline.h"
 
+#include <chrono>
 #include <optional>
 
 namespace helper::platform::linux_desktop {
@@ -20,18 +21,27 @@ class LogindClient {
   LogindClient(const LogindClient&) = delete;
   LogindClient& operator=(const LogindClient&) = delete;
 
-  // The session of this process (GetSessionByPID), else the user's display session, read
-  // afresh with one Properties.GetAll; nothing when there is no such session. Connects to
-  // the system bus on first use.
+  // The session of this process (GetSessionByPID), else the user's display session, with
+  // its properties from one Properties.GetAll; nothing when there is no such session. A
+  // reading answers every look within kReadingFreshFor of it, so that the looks of one
+  // request ask logind once. Connects to the system bus on first use.
   std::optional<LogindSession> currentSession();
 
  private:
+  // How long a reading stands: far longer than the looks of one request take, shorter than
+  // the second between two looks of dictation's session watchdog, which must see a lock.
+  static constexpr std::chrono::milliseconds kReadingFreshFor{250};
+
   sd_bus* bus();
   std::optional<std::string> sessionPath();
+  // The session as logind tells it now.
+  std::optional<LogindSession> readSession();
 
   const RequestDeadline& deadline_;
   BusHandle bus_;
   bool connectFailed_ = false;
+  std::optional<LogindSession> reading_;
+  std::optional<std::chrono::steady_clock::time_point> readAt_;
 };
 
 }  // namespace helper::platform::linux_desktop
