@@ -17,7 +17,7 @@ protocol::Outcome snapshot(const protocol::Request& request, platform::Platform&
   const auto& application = target->element;
   auto& accessibility = platform.accessibility();
   std::vector<ElementRecord> nodes;
-  std::vector<platform::Element> visited;
+  VisitedElements visited;
 
   // Windows first, so that their contents carry window-rooted paths.
   auto windows = elementList(attribute(accessibility, application, "AXWindows"));

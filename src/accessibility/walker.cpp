@@ -60,17 +60,16 @@ std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
 
 // Whether the element gets a record: within the limits and not yet visited.
 bool recordable(const platform::Element& element, std::int64_t depth,
-                const std::vector<ElementRecord>& nodes,
-                const std::vector<platform::Element>& visited) {
+                const std::vector<ElementRecord>& nodes, const VisitedElements& visited) {
   if (nodes.size() >= kRecordLimit || depth >= kDepthLimit) return false;
-  return std::find(visited.begin(), visited.end(), element) == visited.end();
+  return !visited.contains(element);
 }
 
 // Records a recordable element and walks its subtree.
 void walkRecordable(platform::Accessibility& accessibility, const platform::Element& element,
                     const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-                    std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited) {
-  visited.push_back(element);
+                    std::vector<ElementRecord>& nodes, VisitedElements& visited) {
+  visited.insert(element);
 
   auto role = text(accessibility, element, "AXRole");
   auto subrole = text(accessibility, element, "AXSubrole");
@@ -114,7 +113,7 @@ void walkRecordable(platform::Accessibility& accessibility, const platform::Elem
 
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-          std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited) {
+          std::vector<ElementRecord>& nodes, VisitedElements& visited) {
   if (!recordable(element, depth, nodes, visited)) return;
   accessibility.willReadFacts({element});
   walkRecordable(accessibility, element, path, depth, windowTitle, nodes, visited);

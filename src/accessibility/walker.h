@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace helper::accessibility {
@@ -19,6 +20,9 @@ inline constexpr std::size_t kRecordLimit = 300;
 inline constexpr std::int64_t kDepthLimit = static_cast<std::int64_t>(kPathLimit) + 1;
 inline constexpr std::size_t kChildLimit = 100;
 
+// The elements a snapshot has recorded, by the platform's equality test.
+using VisitedElements = std::unordered_set<platform::Element, platform::ElementIdentityHash>;
+
 // What a private element shows instead of its value.
 inline constexpr const char* kPrivateValue = "[Private input]";
 
@@ -28,6 +32,6 @@ inline constexpr const char* kPrivateValue = "[Private input]";
 // each list of children, the walker's first kChildLimit, before their roles order them.
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-          std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited);
+          std::vector<ElementRecord>& nodes, VisitedElements& visited);
 
 }  // namespace helper::accessibility

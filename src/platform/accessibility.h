@@ -5,6 +5,7 @@
 // code (0 is success); nothing here throws or ends the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ class ElementObject {
   virtual ~ElementObject() = default;
   // Whether both objects denote the same interface object (not the same handle).
   virtual bool sameObject(const ElementObject& other) const = 0;
+  // A hash of what makes the object itself: objects that are sameObject hash alike.
+  virtual std::size_t identityHash() const = 0;
 };
 
 // A counted reference to an element: a copy retains, destruction releases.
@@ -49,9 +52,16 @@ class Element {
     if (!a.object_ || !b.object_) return a.object_ == b.object_;
     return a.object_ == b.object_ || a.object_->sameObject(*b.object_);
   }
+  // A hash consistent with the equality test; 0 for an empty handle.
+  std::size_t identityHash() const { return object_ ? object_->identityHash() : 0; }
 
  private:
   std::shared_ptr<const ElementObject> object_;
+};
+
+// Hashes elements by identity, for sets of elements keyed by the equality test.
+struct ElementIdentityHash {
+  std::size_t operator()(const Element& element) const { return element.identityHash(); }
 };
 
 // A value of a kind the logic does not read (a point, a range, a nested list...).

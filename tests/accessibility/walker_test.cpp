@@ -39,7 +39,7 @@ json appFixture(json app, json shared = json::array()) {
 
 struct Walked {
   std::vector<ElementRecord> nodes;
-  std::vector<platform::Element> visited;
+  VisitedElements visited;
 };
 
 // Walks application 1 from the top, as a snapshot does after its windows.

@@ -130,7 +130,7 @@ Walked snapshotWalk(Accessibility& accessibility) {
   auto before = standin::requests().elementCalls;
   auto application = accessibility.applicationElement(7);
   std::vector<accessibility::ElementRecord> nodes;
-  std::vector<Element> visited;
+  accessibility::VisitedElements visited;
   auto windows =
       accessibility::elementList(accessibility::attribute(accessibility, application, "AXWindows"));
   for (std::size_t j = 0; j < windows.size() && j < accessibility::kWindowWalkLimit; ++j) {

@@ -19,6 +19,7 @@ class RefElement final : public ElementObject {
     auto element = dynamic_cast<const RefElement*>(&other);
     return element && element->object_ == object_;
   }
+  std::size_t identityHash() const override { return std::hash<std::string>{}(object_.path); }
   ObjectRef object_;
 };
 

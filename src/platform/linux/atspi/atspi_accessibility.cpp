@@ -36,6 +36,10 @@ class AtspiElement final : public ElementObject {
     if (!link_ || !element->link_) return this == element;
     return object_ == element->object_;
   }
+  std::size_t identityHash() const override {
+    if (!link_) return std::hash<const void*>{}(this);
+    return std::hash<std::string>{}(object_.busName) * 31 + std::hash<std::string>{}(object_.path);
+  }
 
   const std::shared_ptr<ApplicationLink>& link() const { return link_; }
   const ObjectRef& object() const { return object_; }
