@@ -29,7 +29,9 @@ inline constexpr const char* kPrivateValue = "[Private input]";
 // Appends to nodes the records of element and of its subtree not yet in visited, within the
 // limits; depth is the length of path. Adds each recorded element to visited. Returns nothing.
 // The backend is told ahead of each read (Accessibility::willReadFacts): of the element, and of
-// each list of children, the walker's first kChildLimit, before their roles order them.
+// each list of children, those of the walker's first kChildLimit not yet visited, before their
+// roles order them; when they are more than the records still allowed, it is told of them all
+// for those roles first (willReadRoles), then of those that may still get records.
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
           std::vector<ElementRecord>& nodes, VisitedElements& visited);

@@ -101,17 +101,23 @@ class Accessibility {
   // The element for the whole application with this process id; never fails.
   virtual Element applicationElement(std::int32_t pid) = 0;
 
-  // Says that the walker reads these elements next, through these very handles: some only
-  // for the role that orders them, the others, each in its turn, for all that it records
-  // (role, subrole, title, value, action names, settable test, children). A backend may ask
-  // for all of that now, together, and answer those reads from what it got; this default asks
-  // nothing ahead, and every read then asks the platform when it is made.
+  // Says that the walker reads these elements next, through these very handles, each in its
+  // turn, for all that it records (role, subrole, title, value, action names, settable test,
+  // children). A backend may ask for all of that now, together, and answer those reads from
+  // what it got; this default asks nothing ahead, and every read then asks the platform when
+  // it is made.
   //
   // Freshness: what was asked ahead answers the reads of those elements only while the logic
   // reads no other element. The first read of an element it was not told of, an action or a
   // value change drops all of it, so that the checks before an action, never announced, read
   // each element as it is when they read it.
   virtual void willReadFacts([[maybe_unused]] const std::vector<Element>& elements) {}
+  // Says that the walker reads the role of each of these elements next, through these very
+  // handles, to order them (a child list longer than the records still allowed), and then
+  // announces those it may record (willReadFacts); the same freshness rule holds. A backend
+  // may ask for those roles alone now; this default announces the elements for all they hold,
+  // for a backend that asks for all of an element at once.
+  virtual void willReadRoles(const std::vector<Element>& elements) { willReadFacts(elements); }
   // Sets how long requests through this element wait for the target; the code it returns.
   virtual AccessibilityCode setMessagingTimeout(const Element& element, float seconds) = 0;
 

@@ -23,6 +23,7 @@ class AnnouncementsIgnored final : public testing::ForwardingAccessibility {
  public:
   using ForwardingAccessibility::ForwardingAccessibility;
   void willReadFacts(const std::vector<Element>&) override {}
+  void willReadRoles(const std::vector<Element>&) override {}
 };
 
 std::u16string units(const std::string& text) { return {text.begin(), text.end()}; }

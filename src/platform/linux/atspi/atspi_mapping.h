@@ -61,13 +61,16 @@ struct ElementFacts {
   std::optional<std::string> name;
   std::optional<std::uint64_t> states;  // bit n = AT-SPI state n
   std::optional<std::vector<std::string>> interfaces;
-  std::optional<std::string> text;                      // the whole text
-  std::optional<double> value;                          // the current value
-  std::optional<std::vector<std::string>> actionNames;  // non-localized, in index order
-  std::optional<std::vector<ObjectRef>> children;
+  std::optional<std::string> text;                       // the whole text
+  std::optional<double> value;                           // the current value
+  std::optional<std::vector<std::string>> actionNames;   // non-localized, in index order
+  std::optional<std::int32_t> childCount;                // as the element says
+  std::optional<std::vector<ObjectRef>> children;        // within the bound of atspi_children.h
   std::vector<std::optional<std::uint32_t>> childRoles;  // of the first children, in order,
                                                          // where the translation reads them
   std::optional<ScrollBarFacts> verticalScrollBar;       // scroll panes only
+  unsigned asked = 0;  // the parts asked so far (element_fact_parts.h); a part asked and still
+                       // empty failed
 };
 
 // Makes the seam's element for an object of the same application.
@@ -90,7 +93,8 @@ std::optional<std::size_t> pressActionIndex(const ElementFacts& facts);
 bool canScrollByPage(const ElementFacts& facts);
 // Whether "AXValue" can be set: editable text that the element's state calls editable.
 bool valueSettable(const ElementFacts& facts);
-// The value of a named attribute, or the code of its failure.
+// The value of a named attribute, or the code of its failure; "AXChildren" is the accessibility
+// area's own.
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement);
 // The element's AX action names as a list of strings; fails when the role is unknown.
