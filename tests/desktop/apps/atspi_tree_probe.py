@@ -5,6 +5,11 @@ per element, window children before the others, nothing below a password field) 
 each element's path and name as one JSON list: what the tests compare the helper's records
 with, read through a second, independent client.
 
+Children are those macOS would list: a closed menu has none; null and unreachable children
+are none; a container for layout alone (no name, action, text, value or state a user acts on)
+gives way to its own children, at most 12 such containers one inside another. (The helper
+also stops opening containers after 400 objects per list, which no test application reaches.)
+
 Usage: atspi_tree_probe.py PID
 """
 import json
@@ -12,9 +17,62 @@ import sys
 
 import pyatspi
 
-RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT = 300, 13, 100, 20
+RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT, NESTING_LIMIT = 300, 13, 100, 20, 12
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG,
                 pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
+MENU_ROLES = {pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
+LAYOUT_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SECTION,
+                pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_ROOT_PANE,
+                pyatspi.ROLE_LAYERED_PANE, pyatspi.ROLE_GLASS_PANE}
+STATES_THAT_MATTER = {pyatspi.STATE_CHECKED, pyatspi.STATE_EDITABLE, pyatspi.STATE_EXPANDABLE,
+                      pyatspi.STATE_EXPANDED, pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED,
+                      pyatspi.STATE_MODAL, pyatspi.STATE_MULTISELECTABLE, pyatspi.STATE_PRESSED,
+                      pyatspi.STATE_SELECTABLE, pyatspi.STATE_SELECTED,
+                      pyatspi.STATE_MANAGES_DESCENDANTS, pyatspi.STATE_CHECKABLE,
+                      pyatspi.STATE_HAS_POPUP}
+
+
+def listed_children(element):
+    """The element's own child list as AT-SPI gives it, within the bound; none for a closed
+    menu."""
+    states = element.getState()
+    if element.getRole() in MENU_ROLES and not states.contains(pyatspi.STATE_SHOWING):
+        return []
+    return [element.getChildAtIndex(i) for i in range(min(element.childCount, CHILD_LIMIT))]
+
+
+def layout_only(element):
+    if element.getRole() not in LAYOUT_ROLES or element.name != "":
+        return False
+    if any(element.getState().contains(state) for state in STATES_THAT_MATTER):
+        return False
+    interfaces = element.get_interfaces()
+    if "Value" in interfaces or "EditableText" in interfaces:
+        return False
+    if "Action" in interfaces and element.queryAction().nActions > 0:
+        return False
+    return "Text" not in interfaces or element.queryText().getText(0, -1).strip("\ufffc") == ""
+
+
+def children(element):
+    """The element's children as the helper lists them."""
+    found = []
+
+    def add(kids, nesting):
+        for kid in kids:
+            if len(found) >= CHILD_LIMIT:
+                return
+            try:
+                kid.getRole()
+            except Exception:  # the null object, or a child that cannot be reached
+                continue
+            if nesting < NESTING_LIMIT and layout_only(kid):
+                add(listed_children(kid), nesting + 1)
+            else:
+                found.append(kid)
+
+    add(listed_children(element), 0)
+    return found
 
 
 def application_of(pid):
@@ -31,8 +89,7 @@ def walk(element, path, nodes, visited):
     nodes.append({"path": path, "title": element.name})
     if element.getRole() == pyatspi.ROLE_PASSWORD_TEXT:
         return
-    kids = [(i, element.getChildAtIndex(i)) for i in range(min(element.childCount, CHILD_LIMIT))]
-    kids = [(i, kid) for i, kid in kids if kid is not None]
+    kids = list(enumerate(children(element)))
     windows = [(i, kid) for i, kid in kids if kid.getRole() in WINDOW_ROLES]
     others = [(i, kid) for i, kid in kids if kid.getRole() not in WINDOW_ROLES]
     for i, kid in windows + others:

@@ -1,5 +1,5 @@
 // An element's facts fetched from a peer served in process: garbled answers, each part asked
-// once, and child lists read within their bound.
+// once, and child lists read within their bound, none for a closed menu.
 #include "platform/linux/atspi/element_facts_fetch.h"
 
 #include "in_process_peer.h"
@@ -45,26 +45,38 @@ TEST(AtspiElementFacts, ACountThatIsNotANumberNamesNoAction) {
   }
 }
 
-constexpr std::uint32_t kPanel = 39, kScrollPane = 49;
+constexpr std::uint32_t kPanel = 39, kMenu = 33, kScrollPane = 49;
 const ObjectRef kObject{":1.1", "/o"};
+
+// Facts fetched from the peer into entries kept here, as the accessibility area keeps them.
+struct Entries {
+  explicit Entries(InProcessPeer& peer) : channel{peer.client(), "", 5'000'000} {}
+  void fetch(const ObjectRef& object, unsigned parts) {
+    fetchFacts(channel, ":1.1", {{object, parts, nullptr}}, entryOf);
+  }
+  BusChannel channel;
+  std::map<ObjectRef, ElementFacts> facts;
+  FactsEntry entryOf = [this](const ObjectRef& object) -> ElementFacts& { return facts[object]; };
+};
+
+// A peer's answers for an element of this role that lists this many children.
+PeerAnswers containerAnswers(std::uint32_t role, std::int32_t children) {
+  PeerAnswers answers;
+  answers.role = role;
+  answers.childCount = children;
+  answers.listedChildren = children;
+  return answers;
+}
 
 // The facts of /o with these parts, asked in one fetch or, each in turn, in several.
 ElementFacts factsOf(InProcessPeer& peer, const std::vector<unsigned>& fetches) {
-  BusChannel channel{peer.client(), "", 5'000'000};
-  std::map<ObjectRef, ElementFacts> entries;
-  FactsEntry entryOf = [&entries](const ObjectRef& object) -> ElementFacts& {
-    return entries[object];
-  };
-  for (unsigned parts : fetches) fetchFacts(channel, ":1.1", {{kObject, parts, nullptr}}, entryOf);
-  return entries[kObject];
+  Entries entries(peer);
+  for (unsigned parts : fetches) entries.fetch(kObject, parts);
+  return entries.facts[kObject];
 }
 
 TEST(AtspiElementFacts, EachPartIsAskedOnceWhateverTheReadsAsk) {
-  PeerAnswers answers;
-  answers.role = kPanel;
-  answers.childCount = 2;
-  answers.listedChildren = 2;
-  InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kPanel, 2));
   ASSERT_TRUE(peer.client());
   auto facts = factsOf(peer, {fact_part::role, fact_part::role | fact_part::states,
                               fact_part::children, fact_part::all});
@@ -79,6 +91,7 @@ TEST(AtspiElementFacts, EachPartIsAskedOnceWhateverTheReadsAsk) {
 
 TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
   constexpr std::uint32_t managesDescendants = 1U << atspi_state::managesDescendants;
+  constexpr std::uint32_t showing = 1U << atspi_state::showing;
   struct Case {
     const char* what;
     std::uint32_t role;
@@ -97,6 +110,8 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
       {"a box that lists more than it said", kPanel, 0, 3, 120, kChildReadLimit, 1, 0},
       {"a leaf", kPanel, 0, 0, 0, 0, 0, 0},
       {"a garbled count", kPanel, 0, -1, 3, 0, 0, 0},
+      {"a closed menu", kMenu, 0, 223, 223, 0, 0, 0},
+      {"an open menu", kMenu, showing, 3, 3, 3, 1, 0},
   };
   for (const auto& c : cases) {
     PeerAnswers answers;
@@ -115,26 +130,19 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
 }
 
 TEST(AtspiElementFacts, ChildRolesComeFromTheChildrensOwnFacts) {
-  PeerAnswers answers;
-  answers.role = kScrollPane;
-  answers.childCount = 3;
-  answers.listedChildren = 3;
-  InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kScrollPane, 3));
   ASSERT_TRUE(peer.client());
-  BusChannel channel{peer.client(), "", 5'000'000};
-  std::map<ObjectRef, ElementFacts> entries;
-  FactsEntry entryOf = [&entries](const ObjectRef& object) -> ElementFacts& {
-    return entries[object];
-  };
-  fetchFacts(channel, ":1.1", {{kObject, fact_part::children, nullptr}}, entryOf);
-  EXPECT_EQ(entries[kObject].childRoles.size(), 3U);
-  EXPECT_EQ(entries[kObject].childRoles[2], kScrollPane);
+  Entries entries(peer);
+  entries.fetch(kObject, fact_part::children);
+  EXPECT_EQ(entries.facts[kObject].childRoles.size(), 3U);
+  EXPECT_EQ(entries.facts[kObject].childRoles[2], kScrollPane);
   // The children's roles are theirs: asking for them again asks nothing.
   int roles = peer.callsTo("GetRole");
   EXPECT_EQ(roles, 4);
-  fetchFacts(channel, ":1.1", {{{":1.1", "/child/2"}, fact_part::role, nullptr}}, entryOf);
+  ObjectRef child{":1.1", "/child/2"};
+  entries.fetch(child, fact_part::role);
   EXPECT_EQ(peer.callsTo("GetRole"), roles);
-  EXPECT_EQ(entries[(ObjectRef{":1.1", "/child/2"})].role, kScrollPane);
+  EXPECT_EQ(entries.facts[child].role, kScrollPane);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // facts, asked in rounds of pipelined calls: for the elements the walker announces, at once
 // and all together (one batch per application), only the parts it said it reads (the roles
 // that order a child list, or all that it records), each part once; for any other, all of
-// them when the logic turns to it. How long facts answer is KeptFacts' rule. Actions and value
+// them when the logic turns to it. A child list is read as the translation of
+// children_translation.h gives it. How long facts answer is KeptFacts' rule. Actions and value
 // changes drop every fact and read the element afresh.
 #include "platform/linux/atspi/atspi_accessibility.h"
 
@@ -10,6 +11,7 @@
 #include "platform/linux/atspi/application_link.h"
 #include "platform/linux/atspi/atspi_mapping.h"
 #include "platform/linux/atspi/bus_reading.h"
+#include "platform/linux/atspi/children_translation.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
 #include "platform/linux/atspi/kept_facts.h"
 
@@ -173,6 +175,24 @@ class AtspiBackend final : public AtspiAccessibility {
   }
 
  private:
+  // Where a translation of one application's child lists finds facts: those kept, and more
+  // asked through the link of each object's application.
+  class KeptSource final : public FactsSource {
+   public:
+    KeptSource(AtspiBackend& backend, const ApplicationLink& from)
+        : backend_(backend), from_(from) {}
+    const ElementFacts* known(const ObjectRef& object) override {
+      return backend_.kept_.known(object);
+    }
+    void fetch(const std::vector<FactsWanted>& wanted) override {
+      backend_.fetchAll(wanted, from_);
+    }
+
+   private:
+    AtspiBackend& backend_;
+    const ApplicationLink& from_;
+  };
+
   // Announces the elements: their facts answer their reads from now, with these parts asked.
   void announce(const std::vector<Element>& elements, unsigned parts, PartsForRole partsForRole) {
     std::vector<FactsWanted> wanted;
@@ -198,11 +218,12 @@ class AtspiBackend final : public AtspiAccessibility {
     }
   }
 
-  // The child list of an element.
+  // The translated child list of an element.
   AttributeResult childrenOf(const AtspiElement& element) {
     const auto& facts = factsOf(element, fact_part::children, nullptr);
     if (!facts.children) return {kCannotComplete, {}};
-    const auto& children = *facts.children;
+    KeptSource source(*this, *element.link());
+    auto children = translatedChildren(facts, source);
     auto makeElement = elementMaker(element.link());
     AttributeList list;
     list.reserve(children.size());

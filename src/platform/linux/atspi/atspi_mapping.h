@@ -93,8 +93,8 @@ std::optional<std::size_t> pressActionIndex(const ElementFacts& facts);
 bool canScrollByPage(const ElementFacts& facts);
 // Whether "AXValue" can be set: editable text that the element's state calls editable.
 bool valueSettable(const ElementFacts& facts);
-// The value of a named attribute, or the code of its failure; "AXChildren" is the accessibility
-// area's own.
+// The value of a named attribute, or the code of its failure; "AXChildren" is the
+// translation's (children_translation.h).
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement);
 // The element's AX action names as a list of strings; fails when the role is unknown.

@@ -183,7 +183,7 @@ class FactsFetch {
   void requestChildren(Job& job) {
     auto& facts = *job.facts;
     if (!facts.role || !facts.states || !facts.childCount) return;
-    if (*facts.childCount == 0) {
+    if (listsNoChildren(*facts.role, *facts.states) || *facts.childCount == 0) {
       facts.children.emplace();
       listedChildren(job);
       return;
