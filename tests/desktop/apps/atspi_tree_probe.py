@@ -5,10 +5,12 @@ per element, window children before the others, nothing below a password field) 
 each element's path and name as one JSON list: what the tests compare the helper's records
 with, read through a second, independent client.
 
-Children are those macOS would list: a closed menu has none; null and unreachable children
-are none; a container for layout alone (no name, action, text, value or state a user acts on)
-gives way to its own children, at most 12 such containers one inside another. (The helper
-also stops opening containers after 400 objects per list, which no test application reaches.)
+Children are those macOS would list: a closed menu has none (a menu is open when it shows and
+so does its first item: a menu bar's menus show their titles while closed); null and
+unreachable children are none; a container for layout alone (no name, action, text, value or
+state a user acts on) gives way to its own children, at most 12 such containers one inside
+another. (The helper also stops opening containers after 400 objects per list, which no test
+application reaches.)
 
 Usage: atspi_tree_probe.py PID
 """
@@ -32,13 +34,18 @@ STATES_THAT_MATTER = {pyatspi.STATE_CHECKED, pyatspi.STATE_EDITABLE, pyatspi.STA
                       pyatspi.STATE_HAS_POPUP}
 
 
+def shows(element):
+    return element is not None and element.getState().contains(pyatspi.STATE_SHOWING)
+
+
 def listed_children(element):
     """The element's own child list as AT-SPI gives it, within the bound; none for a closed
     menu."""
-    states = element.getState()
-    if element.getRole() in MENU_ROLES and not states.contains(pyatspi.STATE_SHOWING):
-        return []
-    return [element.getChildAtIndex(i) for i in range(min(element.childCount, CHILD_LIMIT))]
+    count = min(element.childCount, CHILD_LIMIT)
+    if element.getRole() in MENU_ROLES and count > 0:
+        if not shows(element) or not shows(element.getChildAtIndex(0)):
+            return []
+    return [element.getChildAtIndex(i) for i in range(count)]
 
 
 def layout_only(element):

@@ -20,13 +20,16 @@ TEST(AtspiChildren, TheNullObjectIsNoChildOnAnyBus) {
   EXPECT_FALSE(isNullObject({":1.5", "/org/a11y/atspi/null/1"}));
 }
 
-TEST(AtspiChildren, MenusListTheirItemsOnlyWhileShowing) {
+TEST(AtspiChildren, MenusListTheirItemsOnlyWhileOpen) {
   using namespace atspi_role;
-  EXPECT_TRUE(listsNoChildren(menu, 0));
-  EXPECT_TRUE(listsNoChildren(popupMenu, bit(atspi_state::focusable)));
-  EXPECT_FALSE(listsNoChildren(menu, bit(atspi_state::showing)));
-  EXPECT_FALSE(listsNoChildren(popupMenu, bit(atspi_state::showing)));
-  EXPECT_FALSE(listsNoChildren(panel, 0));  // what is not showing otherwise is still listed
+  EXPECT_TRUE(listsChildrenOnlyWhileOpen(menu));
+  EXPECT_TRUE(listsChildrenOnlyWhileOpen(popupMenu));
+  // What is not showing otherwise is still listed.
+  for (auto role : {panel, filler, std::uint32_t{34} /* menu bar */}) {
+    EXPECT_FALSE(listsChildrenOnlyWhileOpen(role)) << role;
+  }
+  EXPECT_TRUE(shows(bit(atspi_state::showing) | bit(atspi_state::focusable)));
+  EXPECT_FALSE(shows(bit(30) /* visible */));
 }
 
 TEST(AtspiChildren, LongListsAndManagedDescendantsAreReadChildByChild) {

@@ -101,6 +101,7 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
     std::size_t children;
     int wholeLists;  // GetChildren calls
     int byIndex;     // GetChildAtIndex calls
+    std::uint32_t childStates = 0;
   } cases[] = {
       {"a spreadsheet", kPanel, managesDescendants, std::numeric_limits<std::int32_t>::max(), 0,
        kChildReadLimit, 0, 100},
@@ -111,7 +112,9 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
       {"a leaf", kPanel, 0, 0, 0, 0, 0, 0},
       {"a garbled count", kPanel, 0, -1, 3, 0, 0, 0},
       {"a closed menu", kMenu, 0, 223, 223, 0, 0, 0},
-      {"an open menu", kMenu, showing, 3, 3, 3, 1, 0},
+      // A menu bar's menu shows its title; its items show only while it is open.
+      {"a closed menu of a menu bar", kMenu, showing, 223, 223, 0, 0, 1},
+      {"an open menu", kMenu, showing, 3, 3, 3, 1, 1, showing},
   };
   for (const auto& c : cases) {
     PeerAnswers answers;
@@ -119,6 +122,7 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
     answers.states = c.states;
     answers.childCount = c.childCount;
     answers.listedChildren = c.listed;
+    answers.childStates = c.childStates;
     InProcessPeer peer(InProcessPeer::Mode::answering, answers);
     ASSERT_TRUE(peer.client());
     auto facts = factsOf(peer, {fact_part::children});

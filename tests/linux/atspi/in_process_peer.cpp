@@ -27,7 +27,9 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
     return sd_bus_reply_method_return(call, "u", answers.role);
   }
   if (std::strcmp(member, "GetState") == 0) {
-    return sd_bus_reply_method_return(call, "au", 2, answers.states, 0U);
+    bool child = std::strncmp(sd_bus_message_get_path(call), "/child/", 7) == 0;
+    return sd_bus_reply_method_return(call, "au", 2, child ? answers.childStates : answers.states,
+                                      0U);
   }
   if (std::strcmp(member, "GetChildAtIndex") == 0) {
     std::int32_t index = 0;

@@ -26,6 +26,7 @@ struct PeerAnswers {
   std::string actionName;               // GetName of any action
   std::uint32_t role = 0;               // GetRole
   std::uint32_t states = 0;             // GetState: the first word of the set
+  std::uint32_t childStates = 0;        // the same for the objects under /child/
   std::int32_t childCount = -1;         // the ChildCount property; refused when negative
   std::int32_t listedChildren = 0;      // GetChildren: /child/0, /child/1, ... of no bus name
                                         // (GetChildAtIndex answers /child/<index> alike)

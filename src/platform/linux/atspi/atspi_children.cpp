@@ -32,10 +32,11 @@ bool holdsNoText(std::string_view text) {
 
 bool isNullObject(const ObjectRef& object) { return object.path == kNullObjectPath; }
 
-bool listsNoChildren(std::uint32_t role, std::uint64_t states) {
-  bool menu = role == atspi_role::menu || role == atspi_role::popupMenu;
-  return menu && !hasState(states, atspi_state::showing);
+bool listsChildrenOnlyWhileOpen(std::uint32_t role) {
+  return role == atspi_role::menu || role == atspi_role::popupMenu;
 }
+
+bool shows(std::uint64_t states) { return hasState(states, atspi_state::showing); }
 
 bool readsChildByChild(std::uint64_t states, std::int32_t childCount) {
   return hasState(states, atspi_state::managesDescendants) ||

@@ -44,9 +44,14 @@ inline constexpr const char* kNullObjectPath = "/org/a11y/atspi/null";
 // give, as Chromium's frame lists before its web content wakes), on any bus name.
 bool isNullObject(const ObjectRef& object);
 
-// Whether an element of this role and these states lists no children, whatever AT-SPI says:
-// a menu that is not showing, whose items macOS lists only while it is open.
-bool listsNoChildren(std::uint32_t role, std::uint64_t states);
+// Whether an element of this role lists its children only while it is open: a menu (a menu
+// bar's, a combo box's or a pop-up one), whose items macOS lists only while it is open. Such
+// an element is open when it shows and so does its first child: a menu bar's menus show their
+// titles while they are closed, their items only while they are open.
+bool listsChildrenOnlyWhileOpen(std::uint32_t role);
+
+// Whether an element with these states shows on the screen.
+bool shows(std::uint64_t states);
 
 // Whether the children are read one index at a time (never the whole list at once): the
 // element manages its descendants, or says it has more than kChildReadLimit, as a spreadsheet

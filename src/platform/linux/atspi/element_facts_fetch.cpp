@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -55,10 +56,11 @@ class FactsFetch {
   struct Job {
     std::string path;
     ElementFacts* facts = nullptr;
-    std::vector<PartsForRole> partsForRole;  // applied when the role arrives
-    unsigned awaited = 0;                    // parts asked here and not answered yet
-    bool childrenWaiting = false;            // the child list waits for what it needs
-    bool listed = false;                     // the child list was asked here
+    std::vector<PartsForRole> partsForRole;          // applied when the role arrives
+    unsigned awaited = 0;                            // parts asked here and not answered yet
+    bool childrenWaiting = false;                    // the child list waits for what it needs
+    bool listed = false;                             // the child list was asked here
+    std::vector<std::function<void()>> afterStates;  // run when the states arrive
   };
 
   Job& jobFor(const ObjectRef& object) {
@@ -90,7 +92,9 @@ class FactsFetch {
     if (fresh & fact_part::states) {
       batch_.call(path, kAccessible, "GetState", noArguments, [this, &job](sd_bus_message* reply) {
         job.facts->states = readStates(reply);
+        auto after = std::move(job.afterStates);
         answered(job, fact_part::states);
+        for (auto& then : after) then();
       });
     }
     if (fresh & fact_part::name) {
@@ -177,13 +181,57 @@ class FactsFetch {
     }
   }
 
-  // Asks for the child list within the bound, the whole list at once only where the element
-  // says it is small and does not manage its descendants; an element whose role, states or
-  // count failed lists nothing.
+  // Asks for the child list, which a menu gives only while it is open (as its first child,
+  // asked for first with its states, tells); an element whose role, states or count failed
+  // lists nothing.
   void requestChildren(Job& job) {
     auto& facts = *job.facts;
     if (!facts.role || !facts.states || !facts.childCount) return;
-    if (listsNoChildren(*facts.role, *facts.states) || *facts.childCount == 0) {
+    if (*facts.childCount == 0 || !listsChildrenOnlyWhileOpen(*facts.role)) {
+      listChildren(job);
+    } else if (!shows(*facts.states)) {
+      facts.children.emplace();
+    } else {
+      std::int32_t first = 0;
+      batch_.call(
+          job.path, kAccessible, "GetChildAtIndex",
+          [first](sd_bus_message* message) {
+            return sd_bus_message_append_basic(message, 'i', &first);
+          },
+          [this, &job](sd_bus_message* reply) {
+            auto child = readObjectRef(reply);
+            if (child && child->busName.empty()) child->busName = ownBusName_;
+            if (!child || child->busName != ownBusName_ || isNullObject(*child)) {
+              job.facts->children.emplace();
+              return;
+            }
+            requestIfOpen(job, jobFor(*child));
+          });
+    }
+  }
+
+  // Lists a menu's children once its first child shows.
+  void requestIfOpen(Job& menu, Job& first) {
+    auto decide = [this, &menu, &first] {
+      if (first.facts->states && shows(*first.facts->states)) {
+        listChildren(menu);
+      } else {
+        menu.facts->children.emplace();
+      }
+    };
+    if (first.facts->asked & fact_part::states && !(first.awaited & fact_part::states)) {
+      decide();
+      return;
+    }
+    first.afterStates.push_back(decide);
+    ask(first, fact_part::states);
+  }
+
+  // Asks for the child list within the bound, the whole list at once only where the element
+  // says it is small and does not manage its descendants.
+  void listChildren(Job& job) {
+    auto& facts = *job.facts;
+    if (*facts.childCount == 0) {
       facts.children.emplace();
       listedChildren(job);
       return;
