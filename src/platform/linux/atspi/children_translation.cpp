@@ -10,6 +10,9 @@
 namespace helper::platform::linux_desktop {
 namespace {
 
+// What a translation asks of every child: its role, which tells whether it can be reached and
+// whether it may be a container for layout alone.
+constexpr unsigned kChildParts = fact_part::role;
 // What telling whether a container of a layout role is left out reads.
 constexpr unsigned kLayoutParts =
     fact_part::states | fact_part::name | fact_part::interfaces | fact_part::childCount;

@@ -25,10 +25,6 @@ class FactsSource {
   virtual void fetch(const std::vector<FactsWanted>& wanted) = 0;
 };
 
-// What a translation asks of every child, beside what it needs to leave a container out: the
-// role and the states, which "AXRole" reads and by which the walker orders the children.
-inline constexpr unsigned kChildParts = fact_part::role | fact_part::states;
-
 // The element's children as "AXChildren" holds them, at most kChildReadLimit, in order; from
 // the child list of its facts (none when that list failed).
 std::vector<ObjectRef> translatedChildren(const ElementFacts& element, FactsSource& source);
