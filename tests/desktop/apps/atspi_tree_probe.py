@@ -8,9 +8,9 @@ with, read through a second, independent client.
 Children are those macOS would list: a closed menu has none (a menu is open when it shows and
 so does its first item: a menu bar's menus show their titles while closed); null and
 unreachable children are none; a container for layout alone (no name, action, text, value or
-state a user acts on) gives way to its own children, at most 12 such containers one inside
-another. (The helper also stops opening containers after 400 objects per list, which no test
-application reaches.)
+state a user acts on) gives way to its own children, one level of such containers at a time
+and only while what they hold fits in the 100 children of the list (and within 400 objects
+asked about per list), at most 12 levels.
 
 Usage: atspi_tree_probe.py PID
 """
@@ -19,7 +19,8 @@ import sys
 
 import pyatspi
 
-RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT, NESTING_LIMIT = 300, 13, 100, 20, 12
+RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT = 300, 13, 100, 20
+NESTING_LIMIT, OBJECT_LIMIT = 12, 400
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG,
                 pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
 MENU_ROLES = {pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
@@ -61,25 +62,43 @@ def layout_only(element):
     return "Text" not in interfaces or element.queryText().getText(0, -1).strip("\ufffc") == ""
 
 
-def children(element):
-    """The element's children as the helper lists them."""
+def resolved(kids, nesting):
+    """The kids that can be reached, each with whether it is a container to leave out."""
     found = []
-
-    def add(kids, nesting):
-        for kid in kids:
-            if len(found) >= CHILD_LIMIT:
-                return
-            try:
-                kid.getRole()
-            except Exception:  # the null object, or a child that cannot be reached
-                continue
-            if nesting < NESTING_LIMIT and layout_only(kid):
-                add(listed_children(kid), nesting + 1)
-            else:
-                found.append(kid)
-
-    add(listed_children(element), 0)
+    for kid in kids:
+        try:
+            kid.getRole()
+        except Exception:  # a child that cannot be reached
+            continue
+        found.append((kid, nesting < NESTING_LIMIT and layout_only(kid)))
     return found
+
+
+def children(element):
+    """The element's children as the helper lists them: one level of containers left out at a
+    time, while what they hold fits in the list and within what a list may ask about."""
+    kids = [kid for kid in listed_children(element) if kid is not None]
+    considered = len(kids)
+    slots = resolved(kids, 0)
+    nesting = 1
+    while True:
+        counts = [min(kid.childCount, CHILD_LIMIT) if out else 0 for kid, out in slots]
+        opened = sum(counts)
+        entries = opened + sum(1 for _, out in slots if not out)
+        if not any(out for _, out in slots) or entries > CHILD_LIMIT or \
+                considered + opened > OBJECT_LIMIT:
+            break
+        level = []
+        for kid, out in slots:
+            if out:
+                level += resolved([child for child in listed_children(kid) if child is not None],
+                                  nesting)
+            else:
+                level.append((kid, out))
+        considered += opened
+        slots = level
+        nesting += 1
+    return [kid for kid, _ in slots][:CHILD_LIMIT]
 
 
 def application_of(pid):

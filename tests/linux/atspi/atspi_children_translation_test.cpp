@@ -132,42 +132,47 @@ TEST(AtspiChildrenTranslation, NoMoreThanTwelveContainersAreLeftOutOneInsideAnot
   EXPECT_EQ(loop.childrenOf("/frame"), std::vector<std::string>{"/box"});
 }
 
-TEST(AtspiChildrenTranslation, AListAsksOnlyAboutWhatItsFirstHundredEntriesNeed) {
-  TreeSource tree;
-  tree.add("/frame", 23, "Window", {"/box0", "/box1", "/box2"});
-  for (int b = 0; b < 3; ++b) {
-    auto prefix = "/box" + std::to_string(b) + "/";
-    auto buttons = numberedPaths(prefix, 60);
-    tree.box("/box" + std::to_string(b), buttons);
-    for (const auto& button : buttons) tree.add(button, kPushButton);
-  }
-  auto children = tree.childrenOf("/frame");
-  ASSERT_EQ(children.size(), kChildReadLimit);
-  EXPECT_EQ(children[59], "/box0/59");
-  EXPECT_EQ(children[99], "/box1/39");
-  // The third box could give nothing among the first hundred: its list is never read, nor
-  // are the second box's buttons past the fortieth asked about.
-  EXPECT_EQ(tree.listed, (std::set<std::string>{"/box0", "/box1"}));
-  EXPECT_FALSE(tree.asked.contains("/box1/40"));
-  EXPECT_EQ(tree.asked.size(), 3U + kChildReadLimit);
+// A box of these buttons, all of them in the tree.
+void boxOfButtons(TreeSource& tree, const std::string& path, int count) {
+  auto buttons = numberedPaths(path + "/", count);
+  tree.box(path, buttons);
+  for (const auto& button : buttons) tree.add(button, kPushButton);
 }
 
-TEST(AtspiChildrenTranslation, PastItsLimitOfObjectsAListKeepsWhatItHasNotAskedAbout) {
-  // A hundred empty containers of ten empty containers each, left out all of them.
+TEST(AtspiChildrenTranslation, ContainersThatWouldOverflowTheListStayWithAllTheyHold) {
   TreeSource tree;
-  auto outer = numberedPaths("/box", 100);
-  tree.add("/frame", 23, "Window", outer);
-  for (const auto& box : outer) {
-    auto inner = numberedPaths(box + "/", 10);
-    tree.box(box, inner);
-    for (const auto& empty : inner) tree.box(empty, {});
+  tree.add("/frame", 23, "Window", {"/header", "/body"});
+  boxOfButtons(tree, "/header", 3);
+  tree.box("/body", {"/left", "/right"});
+  boxOfButtons(tree, "/left", 60);
+  boxOfButtons(tree, "/right", 60);
+  // The header and the body open; the two halves of the body would make 123 entries.
+  EXPECT_EQ(tree.childrenOf("/frame"),
+            (std::vector<std::string>{"/header/0", "/header/1", "/header/2", "/left", "/right"}));
+  // Their buttons are never listed for the window, only for themselves.
+  EXPECT_EQ(tree.listed, (std::set<std::string>{"/header", "/body"}));
+  EXPECT_FALSE(tree.asked.contains("/left/0"));
+  EXPECT_EQ(tree.childrenOf("/left").size(), 60U);
+}
+
+TEST(AtspiChildrenTranslation, ALevelThatWouldTakeTheListPastItsObjectLimitStays) {
+  // Ninety chains of containers, each with one container inside, five deep, then a button.
+  TreeSource tree;
+  auto chains = numberedPaths("/c", 90);
+  std::vector<std::string> firsts;
+  for (const auto& chain : chains) {
+    for (int level = 0; level < 5; ++level) {
+      tree.box(chain + "/" + std::to_string(level), {chain + "/" + std::to_string(level + 1)});
+    }
+    tree.add(chain + "/5", kPushButton);
+    firsts.push_back(chain + "/0");
   }
+  tree.add("/frame", 23, "Window", firsts);
   auto children = tree.childrenOf("/frame");
-  EXPECT_LE(tree.asked.size(), kTranslationObjectLimit + kChildReadLimit);
-  ASSERT_EQ(children.size(), kChildReadLimit);
-  // Past the limit, empty containers stand as they are, in their place.
-  EXPECT_EQ(children.front().rfind("/box", 0), 0U);
-  for (const auto& child : children) EXPECT_FALSE(tree.asked.contains(child)) << child;
+  EXPECT_LE(tree.asked.size(), kTranslationObjectLimit);
+  // Four levels of ninety: a fifth would pass the limit, and the fourth level stays.
+  ASSERT_EQ(children.size(), 90U);
+  for (const auto& child : children) EXPECT_EQ(child.substr(child.size() - 2), "/3") << child;
 }
 
 }  // namespace

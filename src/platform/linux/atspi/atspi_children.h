@@ -33,8 +33,8 @@ inline constexpr unsigned checked = 4, expandable = 9, expanded = 10, focusable 
 inline constexpr std::size_t kChildReadLimit = 100;
 // The most containers left out one inside another in one list: a path can be no longer.
 inline constexpr int kLeftOutNestingLimit = 12;
-// The most objects asked about for one translated list; past it, containers are kept as they
-// are rather than opened, which bounds what one list can cost.
+// The most objects asked about for one translated list; containers that would take it past
+// that are kept as they are rather than opened, which bounds what one list can cost.
 inline constexpr std::size_t kTranslationObjectLimit = 4 * kChildReadLimit;
 
 // The path of AT-SPI's null object.

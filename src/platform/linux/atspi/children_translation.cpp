@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -19,124 +18,97 @@ constexpr unsigned kLayoutParts =
 
 unsigned layoutPartsForRole(std::uint32_t role) { return isLayoutRole(role) ? kLayoutParts : 0; }
 
-bool asked(const ElementFacts* facts, unsigned parts) {
-  return facts && (facts->asked & parts) == parts;
-}
-
-// One entry of the list being translated.
+// One entry of the list being translated: whether what it is has been asked, and whether it
+// is a container to leave out.
 struct Slot {
-  enum class Fate { open, leftOut, kept };
   ObjectRef object;
-  int nesting = 0;  // containers left out around it
-  Fate fate = Fate::open;
-  bool considered = false;  // counted against kTranslationObjectLimit
-  bool unasked = false;     // kept past that limit without being asked about
+  bool resolved = false;
+  bool leftOut = false;
 };
 
-// One round: what the slots that could still be among the first entries need, in order, until
-// they could fill the list; counts the slots newly considered.
-std::vector<FactsWanted> wantedThisRound(std::vector<Slot>& slots, FactsSource& source,
-                                         std::size_t& considered) {
+// How many children a container left out says it has, within the bound.
+std::size_t childCountOf(const ElementFacts& facts) {
+  auto bound = static_cast<std::int32_t>(kChildReadLimit);
+  return static_cast<std::size_t>(std::clamp(facts.childCount.value_or(0), 0, bound));
+}
+
+// Asks what the new entries of a level are, all together: their roles, and for those of a
+// layout role what leaving them out takes (unless no container may be left out at this
+// nesting). Those that cannot be reached are no entries.
+void resolve(std::vector<Slot>& slots, int nesting, FactsSource& source) {
+  bool mayLeaveOut = nesting < kLeftOutNestingLimit;
   std::vector<FactsWanted> wanted;
-  std::size_t reach = 0;
-  for (auto& slot : slots) {
-    if (reach >= kChildReadLimit) break;
-    const ElementFacts* facts = source.known(slot.object);
-    if (slot.fate == Slot::Fate::kept) {
-      ++reach;
-    } else if (slot.fate == Slot::Fate::leftOut) {
-      // The container's children will stand in its place.
-      auto bound = static_cast<std::int32_t>(kChildReadLimit);
-      reach += static_cast<std::size_t>(std::clamp(facts->childCount.value_or(0), 0, bound));
-      if (!asked(facts, fact_part::children)) {
-        wanted.push_back({slot.object, fact_part::children, nullptr});
-      }
-    } else {
-      ++reach;
-      if (!slot.considered) {
-        slot.considered = true;
-        slot.unasked = ++considered > kTranslationObjectLimit;
-      }
-      if (slot.unasked) continue;
-      bool mayLeaveOut = slot.nesting < kLeftOutNestingLimit;
-      unsigned parts = kChildParts;
-      if (mayLeaveOut && facts && facts->role && isLayoutRole(*facts->role)) {
-        parts |= kLayoutParts;
-      }
-      if (!asked(facts, parts)) {
-        wanted.push_back({slot.object, parts, mayLeaveOut ? layoutPartsForRole : nullptr});
-      }
+  for (const auto& slot : slots) {
+    if (!slot.resolved) {
+      wanted.push_back({slot.object, kChildParts, mayLeaveOut ? layoutPartsForRole : nullptr});
     }
   }
-  return wanted;
+  if (wanted.empty()) return;
+  source.fetch(wanted);
+  std::erase_if(slots, [&source](const Slot& slot) {
+    auto facts = source.known(slot.object);
+    return !slot.resolved && (!facts || !facts->role);
+  });
+  for (auto& slot : slots) {
+    if (slot.resolved) continue;
+    slot.resolved = true;
+    slot.leftOut = mayLeaveOut && isLayoutOnly(*source.known(slot.object));
+  }
 }
 
-// The fate of an open slot that was considered, from what is known of it; nothing when it is
-// no child.
-std::optional<Slot::Fate> fateOf(const Slot& slot, const ElementFacts* facts) {
-  if (slot.unasked) return Slot::Fate::kept;
-  if (!asked(facts, kChildParts)) return Slot::Fate::open;
-  if (!facts->role) return std::nullopt;  // unreachable
-  if (slot.nesting >= kLeftOutNestingLimit || !isLayoutRole(*facts->role)) {
-    return Slot::Fate::kept;
+// Puts each non-null child of the object at the end of the slots, to be resolved.
+void appendChildren(std::vector<Slot>& slots, const ElementFacts& facts) {
+  if (!facts.children) return;
+  for (const auto& child : *facts.children) {
+    if (!isNullObject(child)) slots.push_back({child});
   }
-  if (!asked(facts, kLayoutParts)) return Slot::Fate::open;
-  return isLayoutOnly(*facts) ? Slot::Fate::leftOut : Slot::Fate::kept;
-}
-
-// Settles what the last round made known; whether anything changed. Stops after the first
-// kChildReadLimit kept entries: nothing after them can be listed.
-bool settle(std::vector<Slot>& slots, FactsSource& source) {
-  bool changed = false;
-  std::vector<Slot> next;
-  std::size_t kept = 0;
-  for (auto& slot : slots) {
-    if (kept >= kChildReadLimit) {
-      changed = true;
-      break;
-    }
-    const ElementFacts* facts = source.known(slot.object);
-    if (slot.fate == Slot::Fate::open && slot.considered) {
-      auto fate = fateOf(slot, facts);
-      if (!fate) {
-        changed = true;
-        continue;
-      }
-      changed = changed || *fate != slot.fate;
-      slot.fate = *fate;
-    } else if (slot.fate == Slot::Fate::leftOut && asked(facts, fact_part::children)) {
-      changed = true;
-      if (!facts->children) continue;
-      for (const auto& child : *facts->children) {
-        if (!isNullObject(child)) next.push_back({child, slot.nesting + 1});
-      }
-      continue;
-    }
-    if (slot.fate == Slot::Fate::kept) ++kept;
-    next.push_back(std::move(slot));
-  }
-  slots = std::move(next);
-  return changed;
 }
 
 }  // namespace
 
 std::vector<ObjectRef> translatedChildren(const ElementFacts& element, FactsSource& source) {
   std::vector<Slot> slots;
-  if (element.children) {
-    for (const auto& child : *element.children) {
-      if (!isNullObject(child)) slots.push_back({child});
+  appendChildren(slots, element);
+  std::size_t considered = slots.size();
+  resolve(slots, 0, source);
+  for (int nesting = 1;; ++nesting) {
+    // The containers of a level are opened all together or not at all: only when what they
+    // say they hold fits in the list beside its other entries, and within what one list may
+    // ask about. Otherwise they stay, so that nothing below them is cut off.
+    std::size_t entries = 0;
+    std::size_t opened = 0;
+    std::vector<FactsWanted> lists;
+    for (const auto& slot : slots) {
+      if (!slot.leftOut) {
+        ++entries;
+        continue;
+      }
+      auto count = childCountOf(*source.known(slot.object));
+      entries += count;
+      opened += count;
+      lists.push_back({slot.object, fact_part::children, nullptr});
     }
-  }
-  std::size_t considered = 0;
-  while (true) {
-    auto wanted = wantedThisRound(slots, source, considered);
-    if (!wanted.empty()) source.fetch(wanted);
-    if (!settle(slots, source) && wanted.empty()) break;
+    if (lists.empty() || entries > kChildReadLimit ||
+        considered + opened > kTranslationObjectLimit) {
+      break;
+    }
+    source.fetch(lists);
+    std::vector<Slot> next;
+    for (auto& slot : slots) {
+      if (slot.leftOut) {
+        appendChildren(next, *source.known(slot.object));
+      } else {
+        next.push_back(std::move(slot));
+      }
+    }
+    considered += opened;
+    slots = std::move(next);
+    resolve(slots, nesting, source);
   }
   std::vector<ObjectRef> children;
   for (auto& slot : slots) {
-    if (slot.fate == Slot::Fate::kept) children.push_back(std::move(slot.object));
+    if (children.size() == kChildReadLimit) break;
+    children.push_back(std::move(slot.object));
   }
   return children;
 }

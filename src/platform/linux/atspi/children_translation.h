@@ -1,8 +1,10 @@
 // The "AXChildren" of an element: its AT-SPI child list as macOS would give it, by the rules of
 // atspi_children.h. The null object and children that cannot be reached are no children; a
 // container for layout alone is left out and its own children, translated alike, take its
-// place. Only as much of the tree is asked for as the first kChildReadLimit entries need, in
-// rounds: each round asks, all together, about the objects that could still be among them.
+// place, one level of containers at a time and only while the list stays within
+// kChildReadLimit entries: a level that would overflow it stays as it is, so that everything
+// below stays reachable through it. Each level costs two rounds of calls (what its entries
+// are; the lists of the containers opened), asked all together.
 //
 // Error rule: an object whose role cannot be fetched is no child; one whose other facts
 // cannot be fetched stays as it is. Nothing throws.
