@@ -14,6 +14,7 @@ asked about per list), at most 12 levels.
 
 Usage: atspi_tree_probe.py PID
 """
+import functools
 import json
 import sys
 
@@ -35,24 +36,35 @@ STATES_THAT_MATTER = {pyatspi.STATE_CHECKED, pyatspi.STATE_EDITABLE, pyatspi.STA
                       pyatspi.STATE_HAS_POPUP}
 
 
+# Each read once per element, as the helper reads them.
+@functools.lru_cache(maxsize=None)
+def role_of(element):
+    return element.getRole()
+
+
+@functools.lru_cache(maxsize=None)
+def states_of(element):
+    return element.getState()
+
+
 def shows(element):
-    return element is not None and element.getState().contains(pyatspi.STATE_SHOWING)
+    return element is not None and states_of(element).contains(pyatspi.STATE_SHOWING)
 
 
 def listed_children(element):
     """The element's own child list as AT-SPI gives it, within the bound; none for a closed
     menu."""
     count = min(element.childCount, CHILD_LIMIT)
-    if element.getRole() in MENU_ROLES and count > 0:
+    if role_of(element) in MENU_ROLES and count > 0:
         if not shows(element) or not shows(element.getChildAtIndex(0)):
             return []
     return [element.getChildAtIndex(i) for i in range(count)]
 
 
 def layout_only(element):
-    if element.getRole() not in LAYOUT_ROLES or element.name != "":
+    if role_of(element) not in LAYOUT_ROLES or element.name != "":
         return False
-    if any(element.getState().contains(state) for state in STATES_THAT_MATTER):
+    if any(states_of(element).contains(state) for state in STATES_THAT_MATTER):
         return False
     interfaces = element.get_interfaces()
     if "Value" in interfaces or "EditableText" in interfaces:
@@ -67,7 +79,7 @@ def resolved(kids, nesting):
     found = []
     for kid in kids:
         try:
-            kid.getRole()
+            role_of(kid)
         except Exception:  # a child that cannot be reached
             continue
         found.append((kid, nesting < NESTING_LIMIT and layout_only(kid)))
@@ -113,11 +125,11 @@ def walk(element, path, nodes, visited):
         return
     visited.add(element)
     nodes.append({"path": path, "title": element.name})
-    if element.getRole() == pyatspi.ROLE_PASSWORD_TEXT:
+    if role_of(element) == pyatspi.ROLE_PASSWORD_TEXT:
         return
     kids = list(enumerate(children(element)))
-    windows = [(i, kid) for i, kid in kids if kid.getRole() in WINDOW_ROLES]
-    others = [(i, kid) for i, kid in kids if kid.getRole() not in WINDOW_ROLES]
+    windows = [(i, kid) for i, kid in kids if role_of(kid) in WINDOW_ROLES]
+    others = [(i, kid) for i, kid in kids if role_of(kid) not in WINDOW_ROLES]
     for i, kid in windows + others:
         walk(kid, path + [i], nodes, visited)
 
@@ -127,7 +139,7 @@ def main():
     if application is None:
         return 1
     nodes, visited = [], set()
-    windows = [kid for kid in application if kid is not None and kid.getRole() in WINDOW_ROLES]
+    windows = [kid for kid in application if kid is not None and role_of(kid) in WINDOW_ROLES]
     for j, window in enumerate(windows[:WINDOW_LIMIT]):
         walk(window, [-1, j], nodes, visited)
     walk(application, [], nodes, visited)
