@@ -1,22 +1,29 @@
 #!/usr/bin/python3
 """The snapshot walk done with pyatspi, for comparison with atspi_snapshot_bench: the same
 bounds (300 records, depth 12, 100 children per element, the application's windows first,
-window children before other children) and the same reads per element (role, name, states,
-action names, text or value, children and their roles). Each run is a fresh process, as each
-helper request is, so libatspi starts with an empty cache; the time counted runs from finding
-the application to the end of the walk (the interpreter's start-up is left out). Prints the
-median wall time and the records.
+window children before other children), the same children (those of the tests' probe,
+tests/desktop/apps/atspi_tree_probe.py: closed menus, null objects and containers for layout
+alone left out as the helper leaves them out) and the same reads per element (role, name,
+states, action names, text or value, children and their roles). Each run is a fresh process,
+as each helper request is, so libatspi starts with an empty cache; the time counted runs from
+finding the application to the end of the walk (the interpreter's start-up is left out).
+Prints the median wall time and the records.
 
 Usage: atspi_pyatspi_walk.py <pid> [runs, default 10]   (under the desktop's environment)
 """
 import json
+import os
 import subprocess
 import sys
 import time
 
 import pyatspi
 
-RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT = 300, 13, 100, 20
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "desktop", "apps"))
+from atspi_tree_probe import children, role_of, states_of  # noqa: E402
+
+RECORD_LIMIT, DEPTH_LIMIT, WINDOW_LIMIT = 300, 13, 20
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG,
                 pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
 
@@ -32,9 +39,9 @@ def application_of(pid):
 def read(element):
     """The reads the helper makes of one element; failures count as empty."""
     try:
-        role = element.getRole()
+        role = role_of(element)
         name = element.name
-        states = element.getState()
+        states = states_of(element)
         names = []
         try:
             action = element.queryAction()
@@ -69,12 +76,11 @@ def walk(element, depth, nodes, visited):
     if len(nodes) >= RECORD_LIMIT or depth + 1 >= DEPTH_LIMIT:
         return
     try:
-        kids = [element.getChildAtIndex(i) for i in range(min(element.childCount, CHILD_LIMIT))]
+        kids = children(element)
     except Exception:
         return
-    kids = [k for k in kids if k is not None]
-    ordered = [k for k in kids if k.getRole() in WINDOW_ROLES] + \
-              [k for k in kids if k.getRole() not in WINDOW_ROLES]
+    ordered = [k for k in kids if role_of(k) in WINDOW_ROLES] + \
+              [k for k in kids if role_of(k) not in WINDOW_ROLES]
     for kid in ordered:
         walk(kid, depth + 1, nodes, visited)
 
@@ -84,7 +90,7 @@ def snapshot(pid):
     if app is None:
         return []
     nodes, visited = [], set()
-    windows = [w for w in app if w is not None and w.getRole() in WINDOW_ROLES]
+    windows = [w for w in app if w is not None and role_of(w) in WINDOW_ROLES]
     for window in windows[:WINDOW_LIMIT]:
         walk(window, 2, nodes, visited)
     walk(app, 0, nodes, visited)

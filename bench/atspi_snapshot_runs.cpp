@@ -21,7 +21,7 @@ WalkRun walkOnce(std::int32_t pid, const AtspiMaker& makeArea) {
   if (!backend->isProcessTrusted()) return run;
   auto application = backend->applicationElement(pid);
   backend->setMessagingTimeout(application, 2.0F);
-  std::vector<platform::Element> visited;
+  accessibility::VisitedElements visited;
   auto windows =
       accessibility::elementList(accessibility::attribute(*backend, application, "AXWindows"));
   for (std::size_t j = 0; j < windows.size() && j < 20; ++j) {

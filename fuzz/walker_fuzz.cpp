@@ -40,6 +40,7 @@ class FuzzElement final : public platform::ElementObject {
     auto fuzz = dynamic_cast<const FuzzElement*>(&other);
     return fuzz && fuzz->id == id;
   }
+  std::size_t identityHash() const override { return std::hash<int>{}(id); }
   const int id;
 };
 
@@ -205,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As the snapshot walks: the first 20 windows, then the application.
   std::vector<accessibility::ElementRecord> nodes;
-  std::vector<Element> visited;
+  accessibility::VisitedElements visited;
   auto windows =
       accessibility::elementList(accessibility::attribute(fuzzed, application, "AXWindows"));
   for (const auto& window : windows) check(static_cast<bool>(window));

@@ -19,7 +19,7 @@ protocol::Outcome snapshot(const protocol::Request& request, platform::Platform&
   TreeSwitches switches(accessibility, platform.files(), *target);
   const auto& application = target->element;
   std::vector<ElementRecord> nodes;
-  std::vector<platform::Element> visited;
+  VisitedElements visited;
 
   // Windows first, so that their contents carry window-rooted paths.
   auto windows = elementList(attribute(accessibility, application, "AXWindows"));

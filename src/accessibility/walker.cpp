@@ -40,37 +40,56 @@ struct Child {
   bool window;
 };
 
-// The first kChildLimit children with their positions, windows first, each group by position.
-// The backend is told of them first: their roles are read for the order, then each in turn.
+// The first kChildLimit children not yet visited, with their positions, windows first, each
+// group by position. The backend is told of them first: when they may all get records, at
+// once for all that the walker reads; else first for the roles that order them, then for all
+// that it reads of those that may get records (the first recordsAllowed in walk order).
 std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
-                                       const platform::Element& element) {
+                                       const platform::Element& element, std::size_t recordsAllowed,
+                                       const VisitedElements& visited) {
   auto all = children(accessibility, element);
-  if (all.empty()) return {};
   if (all.size() > kChildLimit) all.resize(kChildLimit);
-  accessibility.willReadFacts(all);
-  std::vector<Child> kept;
-  kept.reserve(all.size());
+  std::vector<platform::Element> fresh;
+  std::vector<std::int64_t> positions;
   for (std::size_t position = 0; position < all.size(); ++position) {
-    bool window = text(accessibility, all[position], "AXRole") == kWindowRole;
-    kept.push_back({std::move(all[position]), static_cast<std::int64_t>(position), window});
+    if (visited.contains(all[position])) continue;
+    fresh.push_back(std::move(all[position]));
+    positions.push_back(static_cast<std::int64_t>(position));
+  }
+  if (fresh.empty()) return {};
+  bool allMayBeRecorded = fresh.size() <= recordsAllowed;
+  if (allMayBeRecorded) {
+    accessibility.willReadFacts(fresh);
+  } else {
+    accessibility.willReadRoles(fresh);
+  }
+  std::vector<Child> kept;
+  kept.reserve(fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    bool window = text(accessibility, fresh[i], "AXRole") == kWindowRole;
+    kept.push_back({std::move(fresh[i]), positions[i], window});
   }
   std::stable_partition(kept.begin(), kept.end(), [](const Child& c) { return c.window; });
+  if (!allMayBeRecorded) {
+    std::vector<platform::Element> recorded;
+    for (std::size_t i = 0; i < recordsAllowed; ++i) recorded.push_back(kept[i].element);
+    accessibility.willReadFacts(recorded);
+  }
   return kept;
 }
 
 // Whether the element gets a record: within the limits and not yet visited.
 bool recordable(const platform::Element& element, std::int64_t depth,
-                const std::vector<ElementRecord>& nodes,
-                const std::vector<platform::Element>& visited) {
+                const std::vector<ElementRecord>& nodes, const VisitedElements& visited) {
   if (nodes.size() >= kRecordLimit || depth >= kDepthLimit) return false;
-  return std::find(visited.begin(), visited.end(), element) == visited.end();
+  return !visited.contains(element);
 }
 
 // Records a recordable element and walks its subtree.
 void walkRecordable(platform::Accessibility& accessibility, const platform::Element& element,
                     const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-                    std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited) {
-  visited.push_back(element);
+                    std::vector<ElementRecord>& nodes, VisitedElements& visited) {
+  visited.insert(element);
 
   auto role = text(accessibility, element, "AXRole");
   auto subrole = text(accessibility, element, "AXSubrole");
@@ -101,7 +120,8 @@ void walkRecordable(platform::Accessibility& accessibility, const platform::Elem
   if (isPrivate) return;
   // No child could be recorded: spare the target the child list and the roles.
   if (nodes.size() >= kRecordLimit || depth + 1 >= kDepthLimit) return;
-  for (const auto& child : childrenInWalkOrder(accessibility, element)) {
+  auto ordered = childrenInWalkOrder(accessibility, element, kRecordLimit - nodes.size(), visited);
+  for (const auto& child : ordered) {
     if (!recordable(child.element, depth + 1, nodes, visited)) continue;
     ElementPath childPath = path;
     childPath.push_back(child.position);
@@ -114,7 +134,7 @@ void walkRecordable(platform::Accessibility& accessibility, const platform::Elem
 
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-          std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited) {
+          std::vector<ElementRecord>& nodes, VisitedElements& visited) {
   if (!recordable(element, depth, nodes, visited)) return;
   accessibility.willReadFacts({element});
   walkRecordable(accessibility, element, path, depth, windowTitle, nodes, visited);

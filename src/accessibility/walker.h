@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace helper::accessibility {
@@ -19,15 +20,20 @@ inline constexpr std::size_t kRecordLimit = 300;
 inline constexpr std::int64_t kDepthLimit = static_cast<std::int64_t>(kPathLimit) + 1;
 inline constexpr std::size_t kChildLimit = 100;
 
+// The elements a snapshot has recorded, by the platform's equality test.
+using VisitedElements = std::unordered_set<platform::Element, platform::ElementIdentityHash>;
+
 // What a private element shows instead of its value.
 inline constexpr const char* kPrivateValue = "[Private input]";
 
 // Appends to nodes the records of element and of its subtree not yet in visited, within the
 // limits; depth is the length of path. Adds each recorded element to visited. Returns nothing.
 // The backend is told ahead of each read (Accessibility::willReadFacts): of the element, and of
-// each list of children, the walker's first kChildLimit, before their roles order them.
+// each list of children, those of the walker's first kChildLimit not yet visited, before their
+// roles order them; when they are more than the records still allowed, it is told of them all
+// for those roles first (willReadRoles), then of those that may still get records.
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
-          std::vector<ElementRecord>& nodes, std::vector<platform::Element>& visited);
+          std::vector<ElementRecord>& nodes, VisitedElements& visited);
 
 }  // namespace helper::accessibility

@@ -5,6 +5,7 @@
 // code (0 is success); nothing here throws or ends the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ class ElementObject {
   virtual ~ElementObject() = default;
   // Whether both objects denote the same interface object (not the same handle).
   virtual bool sameObject(const ElementObject& other) const = 0;
+  // A hash of what makes the object itself: objects that are sameObject hash alike.
+  virtual std::size_t identityHash() const = 0;
 };
 
 // A counted reference to an element: a copy retains, destruction releases.
@@ -49,9 +52,16 @@ class Element {
     if (!a.object_ || !b.object_) return a.object_ == b.object_;
     return a.object_ == b.object_ || a.object_->sameObject(*b.object_);
   }
+  // A hash consistent with the equality test; 0 for an empty handle.
+  std::size_t identityHash() const { return object_ ? object_->identityHash() : 0; }
 
  private:
   std::shared_ptr<const ElementObject> object_;
+};
+
+// Hashes elements by identity, for sets of elements keyed by the equality test.
+struct ElementIdentityHash {
+  std::size_t operator()(const Element& element) const { return element.identityHash(); }
 };
 
 // A value of a kind the logic does not read (a point, a range, a nested list...).
@@ -91,17 +101,23 @@ class Accessibility {
   // The element for the whole application with this process id; never fails.
   virtual Element applicationElement(std::int32_t pid) = 0;
 
-  // Says that the walker reads these elements next, through these very handles: some only
-  // for the role that orders them, the others, each in its turn, for all that it records
-  // (role, subrole, title, value, action names, settable test, children). A backend may ask
-  // for all of that now, together, and answer those reads from what it got; this default asks
-  // nothing ahead, and every read then asks the platform when it is made.
+  // Says that the walker reads these elements next, through these very handles, each in its
+  // turn, for all that it records (role, subrole, title, value, action names, settable test,
+  // children). A backend may ask for all of that now, together, and answer those reads from
+  // what it got; this default asks nothing ahead, and every read then asks the platform when
+  // it is made.
   //
   // Freshness: what was asked ahead answers the reads of those elements only while the logic
   // reads no other element. The first read of an element it was not told of, an action or a
   // value change drops all of it, so that the checks before an action, never announced, read
   // each element as it is when they read it.
   virtual void willReadFacts([[maybe_unused]] const std::vector<Element>& elements) {}
+  // Says that the walker reads the role of each of these elements next, through these very
+  // handles, to order them (a child list longer than the records still allowed), and then
+  // announces those it may record (willReadFacts); the same freshness rule holds. A backend
+  // may ask for those roles alone now; this default announces the elements for all they hold,
+  // for a backend that asks for all of an element at once.
+  virtual void willReadRoles(const std::vector<Element>& elements) { willReadFacts(elements); }
   // Sets how long requests through this element wait for the target; the code it returns.
   virtual AccessibilityCode setMessagingTimeout(const Element& element, float seconds) = 0;
 

@@ -39,7 +39,7 @@ json appFixture(json app, json shared = json::array()) {
 
 struct Walked {
   std::vector<ElementRecord> nodes;
-  std::vector<platform::Element> visited;
+  VisitedElements visited;
 };
 
 // Walks application 1 from the top, as a snapshot does after its windows.
@@ -248,12 +248,12 @@ TEST(Walk, AnElementReachedTwiceIsRecordedOnceUnderItsFirstRoute) {
   auto walked = walkApplication(desktop);
   EXPECT_EQ(pathsOf(walked.nodes), (std::vector<ElementPath>{{}, {0}, {0, 0}, {0, 0, 0}, {1}}));
   EXPECT_EQ(walked.visited.size(), walked.nodes.size());
-  // The second arrival at "shared" asked it nothing.
+  // The second arrival at "shared" asked it nothing, not even its role for the order.
   std::size_t sharedRoleReads = 0;
   for (const auto& event : desktop.events("copyAttributeValue")) {
     sharedRoleReads += event["element"] == "shared" && event["attribute"] == "AXRole";
   }
-  EXPECT_EQ(sharedRoleReads, 2u + 1u);  // two orderings, one walk
+  EXPECT_EQ(sharedRoleReads, 1u + 1u);  // the first ordering, the walk
 }
 
 // A chain application -> e1 -> e2 -> ... -> e<length>, written flat with references.
@@ -341,12 +341,17 @@ class AnnouncementCheck final : public testing::ForwardingAccessibility {
  public:
   using ForwardingAccessibility::ForwardingAccessibility;
 
-  std::vector<std::size_t> listSizes;         // of each announcement
+  std::vector<std::size_t> factLists;         // the sizes of each announcement for all facts
+  std::vector<std::size_t> roleLists;         // and of each for the roles that order a list
   std::vector<platform::Element> announced;   // in order
   std::vector<std::string> unannouncedReads;  // "<what> of <title>"
 
   void willReadFacts(const std::vector<platform::Element>& elements) override {
-    listSizes.push_back(elements.size());
+    factLists.push_back(elements.size());
+    announced.insert(announced.end(), elements.begin(), elements.end());
+  }
+  void willReadRoles(const std::vector<platform::Element>& elements) override {
+    roleLists.push_back(elements.size());
     announced.insert(announced.end(), elements.begin(), elements.end());
   }
   platform::AttributeResult attributeValue(const platform::Element& element,
@@ -393,14 +398,33 @@ TEST(Walk, EveryElementIsAnnouncedBeforeItIsRead) {
   walk(checked, desktop.application(1), {}, 0, "", walked.nodes, walked.visited);
 
   EXPECT_EQ(checked.unannouncedReads, std::vector<std::string>{});
-  // The two roots alone; the window's group and field; the first hundred buttons; the window
-  // again, under the application.
-  EXPECT_EQ(checked.listSizes, (std::vector<std::size_t>{1, 2, kChildLimit, 1, 1}));
+  // The window root; the window's group and field; the first hundred buttons; the application
+  // root. The window under the application has its record already: nothing is read of it.
+  EXPECT_EQ(checked.factLists, (std::vector<std::size_t>{1, 2, kChildLimit, 1}));
+  EXPECT_EQ(checked.roleLists, std::vector<std::size_t>{});
   // A private field's children are neither announced nor read.
   for (const auto& told : checked.announced) {
     EXPECT_NE(text(desktop.accessibility(), told, "AXTitle"), "under the field");
   }
   EXPECT_EQ(walked.nodes.size(), 1u + 2u + kChildLimit + 1u);
+}
+
+TEST(Walk, OnlyTheChildrenThatCanStillBeRecordedAreAnnouncedForAllTheirFacts) {
+  json groups = json::array();
+  for (int g = 0; g < 3; ++g) {
+    json buttons = json::array();
+    for (int i = 0; i < 100; ++i) buttons.push_back(element("AXButton", numbered("button ", i)));
+    groups.push_back(withChildren(element("AXGroup", numbered("group ", g)), buttons));
+  }
+  InProcessDesktop desktop(appFixture(withChildren(element("AXApplication"), groups)));
+  AnnouncementCheck checked(desktop.accessibility());
+  Walked walked;
+  walk(checked, desktop.application(1), {}, 0, "", walked.nodes, walked.visited);
+  ASSERT_EQ(walked.nodes.size(), kRecordLimit);
+  EXPECT_EQ(checked.unannouncedReads, std::vector<std::string>{});
+  // The last group's buttons are all ordered, but 300 - 204 records are left for them.
+  EXPECT_EQ(checked.roleLists, std::vector<std::size_t>{100});
+  EXPECT_EQ(checked.factLists, (std::vector<std::size_t>{1, 3, 100, 100, 96}));
 }
 
 TEST(Walk, NothingBelowTheDeepestLevelIsAskedFor) {

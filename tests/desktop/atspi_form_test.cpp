@@ -108,7 +108,10 @@ TEST_P(AtspiGtkForm, SnapshotRecordsWhatTheWindowsShow) {
   const auto& last = snapshot["elements"].back();
   EXPECT_EQ(last["role"], "AXApplication");
   EXPECT_EQ(last["path"], json::array());
-  EXPECT_EQ(snapshot["elements"].size(), 14U);
+  // The window's box is there for layout alone: its children are the window's.
+  EXPECT_EQ(snapshot["elements"].size(), 13U);
+  EXPECT_EQ(recordOf(snapshot, "AXCheckBox", "Subscribe")["path"], json({-1, 0, 0}));
+  EXPECT_EQ(recordOf(snapshot, "AXScrollArea", "Log")["path"], json({-1, 0, 5}));
 }
 
 TEST_P(AtspiForm, PressTogglesTheCheckBoxAndClicksTheButton) {

@@ -26,6 +26,9 @@ class ForwardingAccessibility : public platform::Accessibility {
   void willReadFacts(const std::vector<platform::Element>& elements) override {
     backend_.willReadFacts(elements);
   }
+  void willReadRoles(const std::vector<platform::Element>& elements) override {
+    backend_.willReadRoles(elements);
+  }
   platform::AttributeResult attributeValue(const platform::Element& element,
                                            const std::string& name) override {
     return backend_.attributeValue(element, name);

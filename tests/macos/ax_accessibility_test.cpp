@@ -369,6 +369,7 @@ TEST_F(AxAccessibilityTest, TextThatIsNotUtf8IsRefusedBeforeThePlatform) {
 TEST_F(AxAccessibilityTest, HandlesNotMadeHereAreInvalidElements) {
   struct Foreign final : ElementObject {
     bool sameObject(const ElementObject&) const override { return false; }
+    std::size_t identityHash() const override { return 0; }
   };
   const Element handles[] = {Element(), Element(std::make_shared<Foreign>())};
   for (const auto& handle : handles) {

@@ -23,6 +23,7 @@ class AnnouncementsIgnored final : public testing::ForwardingAccessibility {
  public:
   using ForwardingAccessibility::ForwardingAccessibility;
   void willReadFacts(const std::vector<Element>&) override {}
+  void willReadRoles(const std::vector<Element>&) override {}
 };
 
 std::u16string units(const std::string& text) { return {text.begin(), text.end()}; }
@@ -130,7 +131,7 @@ Walked snapshotWalk(Accessibility& accessibility) {
   auto before = standin::requests().elementCalls;
   auto application = accessibility.applicationElement(7);
   std::vector<accessibility::ElementRecord> nodes;
-  std::vector<Element> visited;
+  accessibility::VisitedElements visited;
   auto windows =
       accessibility::elementList(accessibility::attribute(accessibility, application, "AXWindows"));
   for (std::size_t j = 0; j < windows.size() && j < accessibility::kWindowWalkLimit; ++j) {

@@ -7,6 +7,8 @@ bool AxElement::sameObject(const ElementObject& other) const {
   return element && CFEqual(ref_.get(), element->ref_.get());
 }
 
+std::size_t AxElement::identityHash() const { return CFHash(ref_.get()); }
+
 Element elementFor(CfRef<AXUIElementRef> ref) {
   if (!ref) return {};
   return Element(std::make_shared<const AxElement>(std::move(ref)));

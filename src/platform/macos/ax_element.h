@@ -8,6 +8,8 @@
 
 #include <ApplicationServices/ApplicationServices.h>
 
+#include <cstddef>
+
 namespace helper::platform::macos {
 
 // One AXUIElementRef, released with the last handle; identity is CFEqual, not the pointer.
@@ -15,6 +17,8 @@ class AxElement final : public ElementObject {
  public:
   explicit AxElement(CfRef<AXUIElementRef> ref) : ref_(std::move(ref)) {}
   bool sameObject(const ElementObject& other) const override;
+  // CFHash, which agrees with CFEqual.
+  std::size_t identityHash() const override;
   // The platform's reference, owned by this object.
   AXUIElementRef get() const { return ref_.get(); }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ class SimulatedElement final : public ElementObject {
     auto simulated = dynamic_cast<const SimulatedElement*>(&other);
     return simulated && simulated->node_ == node_;
   }
+  std::size_t identityHash() const override { return std::hash<const ElementNode*>{}(node_); }
   ElementNode* node() const { return node_; }
 
  private:

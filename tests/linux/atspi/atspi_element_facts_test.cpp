@@ -1,12 +1,15 @@
-// An element's facts fetched from a peer served in process, garbled answers included.
+// An element's facts fetched from a peer served in process: garbled answers, each part asked
+// once, and child lists read within their bound, none for a closed menu.
 #include "platform/linux/atspi/element_facts_fetch.h"
 
 #include "in_process_peer.h"
+#include "platform/linux/atspi/atspi_children.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -40,6 +43,110 @@ TEST(AtspiElementFacts, ACountThatIsNotANumberNamesNoAction) {
     ASSERT_TRUE(facts.actionNames) << count;
     EXPECT_TRUE(facts.actionNames->empty()) << count;
   }
+}
+
+constexpr std::uint32_t kPanel = 39, kMenu = 33, kScrollPane = 49;
+const ObjectRef kObject{":1.1", "/o"};
+
+// Facts fetched from the peer into entries kept here, as the accessibility area keeps them.
+struct Entries {
+  explicit Entries(InProcessPeer& peer) : channel{peer.client(), "", 5'000'000} {}
+  void fetch(const ObjectRef& object, unsigned parts) {
+    fetchFacts(channel, ":1.1", {{object, parts, nullptr}}, entryOf);
+  }
+  BusChannel channel;
+  std::map<ObjectRef, ElementFacts> facts;
+  FactsEntry entryOf = [this](const ObjectRef& object) -> ElementFacts& { return facts[object]; };
+};
+
+// A peer's answers for an element of this role that lists this many children.
+PeerAnswers containerAnswers(std::uint32_t role, std::int32_t children) {
+  PeerAnswers answers;
+  answers.role = role;
+  answers.childCount = children;
+  answers.listedChildren = children;
+  return answers;
+}
+
+// The facts of /o with these parts, asked in one fetch or, each in turn, in several.
+ElementFacts factsOf(InProcessPeer& peer, const std::vector<unsigned>& fetches) {
+  Entries entries(peer);
+  for (unsigned parts : fetches) entries.fetch(kObject, parts);
+  return entries.facts[kObject];
+}
+
+TEST(AtspiElementFacts, EachPartIsAskedOnceWhateverTheReadsAsk) {
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kPanel, 2));
+  ASSERT_TRUE(peer.client());
+  auto facts = factsOf(peer, {fact_part::role, fact_part::role | fact_part::states,
+                              fact_part::children, fact_part::all});
+  EXPECT_EQ(facts.role, kPanel);
+  ASSERT_TRUE(facts.children);
+  EXPECT_EQ(facts.children->size(), 2U);
+  EXPECT_EQ((*facts.children)[1], (ObjectRef{":1.1", "/child/1"}));  // its own bus name
+  for (const char* member : {"GetRole", "GetState", "GetChildren", "GetInterfaces"}) {
+    EXPECT_EQ(peer.callsTo(member), 1) << member;
+  }
+}
+
+TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
+  constexpr std::uint32_t managesDescendants = 1U << atspi_state::managesDescendants;
+  constexpr std::uint32_t showing = 1U << atspi_state::showing;
+  struct Case {
+    const char* what;
+    std::uint32_t role;
+    std::uint32_t states;
+    std::int32_t childCount;
+    std::int32_t listed;
+    std::size_t children;
+    int wholeLists;  // GetChildren calls
+    int byIndex;     // GetChildAtIndex calls
+    std::uint32_t childStates = 0;
+  } cases[] = {
+      {"a spreadsheet", kPanel, managesDescendants, std::numeric_limits<std::int32_t>::max(), 0,
+       kChildReadLimit, 0, 100},
+      {"a list that says it is long", kPanel, 0, 150, 150, kChildReadLimit, 0, 100},
+      {"a container that manages a few", kPanel, managesDescendants, 3, 3, 3, 0, 3},
+      {"a box", kPanel, 0, 3, 3, 3, 1, 0},
+      {"a box that lists more than it said", kPanel, 0, 3, 120, kChildReadLimit, 1, 0},
+      {"a leaf", kPanel, 0, 0, 0, 0, 0, 0},
+      {"a garbled count", kPanel, 0, -1, 3, 0, 0, 0},
+      {"a closed menu", kMenu, 0, 223, 223, 0, 0, 0},
+      // A menu bar's menu shows its title; its items show only while it is open.
+      {"a closed menu of a menu bar", kMenu, showing, 223, 223, 0, 0, 1},
+      {"an open menu", kMenu, showing, 3, 3, 3, 1, 1, showing},
+  };
+  for (const auto& c : cases) {
+    PeerAnswers answers;
+    answers.role = c.role;
+    answers.states = c.states;
+    answers.childCount = c.childCount;
+    answers.listedChildren = c.listed;
+    answers.childStates = c.childStates;
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    auto facts = factsOf(peer, {fact_part::children});
+    EXPECT_EQ(facts.children.value_or(std::vector<ObjectRef>{}).size(), c.children) << c.what;
+    EXPECT_EQ(facts.children.has_value(), c.childCount >= 0) << c.what;
+    EXPECT_EQ(peer.callsTo("GetChildren"), c.wholeLists) << c.what;
+    EXPECT_EQ(peer.callsTo("GetChildAtIndex"), c.byIndex) << c.what;
+  }
+}
+
+TEST(AtspiElementFacts, ChildRolesComeFromTheChildrensOwnFacts) {
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kScrollPane, 3));
+  ASSERT_TRUE(peer.client());
+  Entries entries(peer);
+  entries.fetch(kObject, fact_part::children);
+  EXPECT_EQ(entries.facts[kObject].childRoles.size(), 3U);
+  EXPECT_EQ(entries.facts[kObject].childRoles[2], kScrollPane);
+  // The children's roles are theirs: asking for them again asks nothing.
+  int roles = peer.callsTo("GetRole");
+  EXPECT_EQ(roles, 4);
+  ObjectRef child{":1.1", "/child/2"};
+  entries.fetch(child, fact_part::role);
+  EXPECT_EQ(peer.callsTo("GetRole"), roles);
+  EXPECT_EQ(entries.facts[child].role, kScrollPane);
 }
 
 // GTK 4's answers for an entry whose visibility is off, holding "hidden".

@@ -1,5 +1,6 @@
-// How long the facts of elements answer reads: those asked ahead while only announced elements
-// are read, those of any other element while the logic stays on it.
+// How long the facts of elements answer reads: those of announced elements while only
+// announced elements are read, those of any other element while the logic stays on it, and
+// those asked while a child list was translated only once the walker announces them.
 #include "platform/linux/atspi/kept_facts.h"
 
 #include <gtest/gtest.h>
@@ -9,52 +10,67 @@ namespace {
 
 ObjectRef object(const char* path) { return {":1.5", path}; }
 
-ElementFacts named(const char* name) {
-  ElementFacts facts;
-  facts.name = name;
-  return facts;
-}
+void name(ElementFacts& facts, const char* path) { facts.name = path + 1; }
 
 // The name of the facts that answer a read of the object; "" when they must be asked.
 std::string answering(KeptFacts& kept, const char* path) {
   auto facts = kept.forRead(object(path));
-  return facts ? *facts->name : "";
+  return facts && facts->name ? *facts->name : "";
 }
 
-TEST(AtspiKeptFacts, FactsAskedAheadAnswerUntilAnElementNotAnnouncedIsRead) {
+TEST(AtspiKeptFacts, AnnouncedFactsAnswerUntilAnElementNotAnnouncedIsRead) {
   KeptFacts kept;
-  kept.keepAhead(object("/a"), named("a"));
-  kept.keepAhead(object("/b"), named("b"));
-  EXPECT_TRUE(kept.keptAhead(object("/a")));
+  name(kept.announce(object("/a")), "/a");
+  name(kept.announce(object("/b")), "/b");
   // In any order, as often as the walker reads them.
   for (const char* path : {"/b", "/a", "/a", "/b"}) EXPECT_EQ(answering(kept, path), path + 1);
   EXPECT_EQ(answering(kept, "/c"), "");  // not announced: asked now, and the rest dropped
-  EXPECT_FALSE(kept.keptAhead(object("/a")));
+  EXPECT_EQ(kept.known(object("/a")), nullptr);
   EXPECT_EQ(answering(kept, "/a"), "");
+}
+
+TEST(AtspiKeptFacts, FactsOfATranslatedListAnswerOnlyOnceAnnounced) {
+  KeptFacts kept;
+  name(kept.announce(object("/parent")), "/parent");
+  name(kept.entryOf(object("/child")), "/child");
+  name(kept.entryOf(object("/left-out")), "/left-out");
+  ASSERT_NE(kept.known(object("/child")), nullptr);
+  EXPECT_EQ(answering(kept, "/parent"), "parent");  // reading the parent keeps them
+  // Announced, what was asked for the list answers without being asked again.
+  EXPECT_EQ(kept.announce(object("/child")).name, "child");
+  EXPECT_EQ(answering(kept, "/child"), "child");
+  // Never announced, it answers no read: the read drops everything.
+  EXPECT_EQ(answering(kept, "/left-out"), "");
+  EXPECT_EQ(kept.known(object("/child")), nullptr);
+  EXPECT_EQ(kept.known(object("/parent")), nullptr);
 }
 
 TEST(AtspiKeptFacts, AnElementNotAnnouncedIsAnsweredWhileTheLogicStaysOnIt) {
   KeptFacts kept;
-  EXPECT_EQ(kept.keepForRead(object("/c"), named("c")).name, "c");
-  EXPECT_EQ(answering(kept, "/c"), "c");
-  EXPECT_EQ(answering(kept, "/c"), "c");
-  kept.keepForRead(object("/d"), named("d"));  // the logic turned to another element
   EXPECT_EQ(answering(kept, "/c"), "");
-  EXPECT_EQ(answering(kept, "/d"), "d");
-  // An announcement does not end it; reading an announced element answers from ahead.
-  kept.keepAhead(object("/a"), named("a"));
+  name(kept.keepForRead(object("/c")), "/c");
+  EXPECT_EQ(answering(kept, "/c"), "c");
+  EXPECT_EQ(answering(kept, "/c"), "c");
+  EXPECT_EQ(answering(kept, "/d"), "");  // the logic turned to another element
+  name(kept.keepForRead(object("/d")), "/d");
+  EXPECT_EQ(answering(kept, "/c"), "");
+  name(kept.keepForRead(object("/c")), "/c");
+  // An announcement does not end it; reading an announced element answers from what was
+  // announced, and reading the element not announced again drops that.
+  name(kept.announce(object("/a")), "/a");
   EXPECT_EQ(answering(kept, "/a"), "a");
-  EXPECT_EQ(answering(kept, "/d"), "d");
+  EXPECT_EQ(answering(kept, "/c"), "c");
   EXPECT_EQ(answering(kept, "/a"), "");
 }
 
 TEST(AtspiKeptFacts, AnActionDropsEverything) {
   KeptFacts kept;
-  kept.keepAhead(object("/a"), named("a"));
-  kept.keepForRead(object("/c"), named("c"));
+  name(kept.announce(object("/a")), "/a");
+  name(kept.keepForRead(object("/c")), "/c");
+  name(kept.entryOf(object("/e")), "/e");
   kept.dropAll();
+  for (const char* path : {"/a", "/c", "/e"}) EXPECT_EQ(kept.known(object(path)), nullptr);
   EXPECT_EQ(answering(kept, "/a"), "");
-  EXPECT_EQ(answering(kept, "/c"), "");
 }
 
 }  // namespace

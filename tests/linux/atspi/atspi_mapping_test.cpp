@@ -19,6 +19,7 @@ class RefElement final : public ElementObject {
     auto element = dynamic_cast<const RefElement*>(&other);
     return element && element->object_ == object_;
   }
+  std::size_t identityHash() const override { return std::hash<std::string>{}(object_.path); }
   ObjectRef object_;
 };
 
@@ -291,8 +292,7 @@ TEST(AtspiAttributes, RoleSubroleAndTitle) {
   EXPECT_EQ(stringIn(attributeFrom(password, "AXRole", makeRef)), "AXSecureTextField");
 
   ElementFacts gone;  // every request failed
-  for (const char* name :
-       {"AXRole", "AXSubrole", "AXTitle", "AXValue", "AXChildren", "AXWindows"}) {
+  for (const char* name : {"AXRole", "AXSubrole", "AXTitle", "AXValue", "AXWindows"}) {
     auto result = attributeFrom(gone, name, makeRef);
     EXPECT_EQ(result.code, kCannotComplete) << name;
     EXPECT_FALSE(result.value) << name;
@@ -366,7 +366,7 @@ TEST(AtspiAttributes, ValueComesFromTextElseFromTheValueInterface) {
   EXPECT_EQ(attributeFrom(button, "AXValue", makeRef).code, kCannotComplete);
 }
 
-TEST(AtspiAttributes, ChildrenInOrderAndWindowsOnlyOnTheApplication) {
+TEST(AtspiAttributes, WindowsAreTheWindowChildrenOfTheApplicationOnly) {
   auto application = factsOfRole(75);
   application.children = std::vector<ObjectRef>{{":1.5", "/frame"},
                                                 {":1.5", "/tooltip"},
@@ -374,15 +374,10 @@ TEST(AtspiAttributes, ChildrenInOrderAndWindowsOnlyOnTheApplication) {
                                                 {":1.5", "/unknown"},
                                                 {":1.5", "/window"}};
   application.childRoles = {23, 64, 16, std::nullopt, 69};
-  EXPECT_EQ(pathsIn(attributeFrom(application, "AXChildren", makeRef)),
-            (std::vector<std::string>{"/frame", "/tooltip", "/dialog", "/unknown", "/window"}));
   EXPECT_EQ(pathsIn(attributeFrom(application, "AXWindows", makeRef)),
             (std::vector<std::string>{"/frame", "/dialog", "/window"}));
   auto frame = factsOfRole(23);
   EXPECT_EQ(attributeFrom(frame, "AXWindows", makeRef).code, kAttributeUnsupported);
-  auto none = attributeFrom(frame, "AXChildren", makeRef);
-  EXPECT_EQ(none.code, 0);
-  EXPECT_EQ(pathsIn(none), std::vector<std::string>{});
 }
 
 TEST(AtspiSettable, ValueIsSettableOnEditableTextInAnEditableState) {

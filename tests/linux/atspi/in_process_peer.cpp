@@ -27,6 +27,33 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
   if (std::strcmp(member, "GetName") == 0) {
     return sd_bus_reply_method_return(call, "s", answers.actionName.c_str());
   }
+  if (std::strcmp(member, "GetRole") == 0) {
+    return sd_bus_reply_method_return(call, "u", answers.role);
+  }
+  if (std::strcmp(member, "GetState") == 0) {
+    bool child = std::strncmp(sd_bus_message_get_path(call), "/child/", 7) == 0;
+    return sd_bus_reply_method_return(call, "au", 2, child ? answers.childStates : answers.states,
+                                      0U);
+  }
+  if (std::strcmp(member, "GetChildAtIndex") == 0) {
+    std::int32_t index = 0;
+    if (sd_bus_message_read(call, "i", &index) < 0) return -EINVAL;
+    auto path = "/child/" + std::to_string(index);
+    return sd_bus_reply_method_return(call, "(so)", "", path.c_str());
+  }
+  if (std::strcmp(member, "GetChildren") == 0) {
+    sd_bus_message* raw = nullptr;
+    if (sd_bus_message_new_method_return(call, &raw) < 0) return -ENOMEM;
+    MessageHandle reply(raw);
+    if (sd_bus_message_open_container(reply.get(), 'a', "(so)") < 0) return -ENOMEM;
+    for (std::int32_t i = 0; i < answers.listedChildren; ++i) {
+      auto path = "/child/" + std::to_string(i);
+      if (sd_bus_message_append(reply.get(), "(so)", "", path.c_str()) < 0) return -ENOMEM;
+    }
+    if (sd_bus_message_close_container(reply.get()) < 0) return -ENOMEM;
+    int sent = sd_bus_send(nullptr, reply.get(), nullptr);
+    return sent < 0 ? sent : 1;
+  }
   if (std::strcmp(member, "GetInterfaces") == 0) {
     sd_bus_message* raw = nullptr;
     if (sd_bus_message_new_method_return(call, &raw) < 0) return -ENOMEM;
@@ -45,6 +72,9 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
     if (sd_bus_message_read(call, "ss", &interface, &property) < 0) return -EINVAL;
     if (std::strcmp(property, "NActions") == 0) {
       return sd_bus_reply_method_return(call, "v", "d", answers.actionCount);
+    }
+    if (std::strcmp(property, "ChildCount") == 0 && answers.childCount >= 0) {
+      return sd_bus_reply_method_return(call, "v", "i", answers.childCount);
     }
     if (std::strcmp(property, "CharacterCount") == 0) {
       return sd_bus_reply_method_return(call, "v", "i",
@@ -67,8 +97,15 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
   return 0;
 }
 
-int answer(sd_bus_message* call, void* userdata, sd_bus_error* error) {
+}  // namespace
+
+int InProcessPeer::answer(sd_bus_message* call, void* userdata, sd_bus_error* error) {
+  auto& peer = *static_cast<InProcessPeer*>(userdata);
   const char* member = sd_bus_message_get_member(call);
+  {
+    std::lock_guard<std::mutex> hold(peer.callsLock_);
+    ++peer.calls_[member];
+  }
   if (std::strcmp(member, "Echo") == 0) {
     const char* text = nullptr;
     if (sd_bus_message_read(call, "s", &text) < 0) return -EINVAL;
@@ -80,12 +117,16 @@ int answer(sd_bus_message* call, void* userdata, sd_bus_error* error) {
     return sd_bus_reply_method_return(call, "u", 7U);
   }
   if (std::strcmp(member, "Never") == 0) return 1;  // handled: no reply ever
-  int answered = answerAccessibility(call, *static_cast<const PeerAnswers*>(userdata));
+  int answered = answerAccessibility(call, peer.answers_);
   if (answered != 0) return answered;
   return sd_bus_error_set(error, "org.example.Error.Refused", "refused");
 }
 
-}  // namespace
+int InProcessPeer::callsTo(const std::string& member) const {
+  std::lock_guard<std::mutex> hold(callsLock_);
+  auto found = calls_.find(member);
+  return found == calls_.end() ? 0 : found->second;
+}
 
 InProcessPeer::InProcessPeer(Mode mode, PeerAnswers answers) : answers_(std::move(answers)) {
   int fds[2];
@@ -106,7 +147,7 @@ InProcessPeer::InProcessPeer(Mode mode, PeerAnswers answers) : answers_(std::mov
   serverFd_ = -1;
   sd_bus_set_server(server_.get(), 1, id);
   sd_bus_set_anonymous(server_.get(), 1);
-  sd_bus_add_fallback(server_.get(), nullptr, "/", answer, const_cast<PeerAnswers*>(&answers_));
+  sd_bus_add_fallback(server_.get(), nullptr, "/", answer, this);
   sd_bus_start(server_.get());
   thread_ = std::thread([this] { serve(); });
 }

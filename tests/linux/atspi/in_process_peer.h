@@ -1,8 +1,8 @@
 // A D-Bus peer served in process over a socket pair, for transport tests: it answers "Echo"
 // with its string argument, "Number" with 7, "Slow" with 7 after 2 ms of work, "Fail" with an
 // error, and never answers "Never"; for the accessibility pieces it answers what its
-// PeerAnswers say (a test's own handler first), and refuses any other call. A peer made
-// silent never even completes authentication.
+// PeerAnswers say (a test's own handler first), and refuses any other call. It counts the calls
+// it gets by member. A peer made silent never even completes authentication.
 #pragma once
 
 #include "platform/linux/sd_bus_handles.h"
@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,12 @@ struct PeerAnswers {
   std::string text;
   std::int32_t firstCharacter = 0;  // GetCharacterAtOffset
   std::string shownFirstCharacter;  // GetTextAtOffset
+  std::uint32_t role = 0;           // GetRole
+  std::uint32_t states = 0;         // GetState: the first word of the set
+  std::uint32_t childStates = 0;    // the same for the objects under /child/
+  std::int32_t childCount = -1;     // the ChildCount property; refused when negative
+  std::int32_t listedChildren = 0;  // GetChildren: /child/0, /child/1, ... of no bus name
+                                    // (GetChildAtIndex answers /child/<index> alike)
 };
 
 class InProcessPeer {
@@ -46,11 +54,16 @@ class InProcessPeer {
   sd_bus* client() { return client_.get(); }
   // Closes the peer's side: the client's pending and later calls fail.
   void hangUp();
+  // How many calls of the member the peer got.
+  int callsTo(const std::string& member) const;
 
  private:
   void serve();
+  static int answer(sd_bus_message* call, void* userdata, sd_bus_error* error);
 
   const PeerAnswers answers_;  // read by the serving thread, never changed
+  mutable std::mutex callsLock_;
+  std::map<std::string, int> calls_;  // by member
   BusHandle client_;
   BusHandle server_;
   int serverFd_ = -1;

@@ -1,14 +1,17 @@
 // Requests of the logic answered over AT-SPI2. Every read of an element is answered from its
 // facts, asked in rounds of pipelined calls: for the elements the walker announces, at once
-// and all together (one batch per application); for any other, when the logic turns to it.
-// How long they answer is KeptFacts' rule. Actions and value changes drop every fact and read
-// the element afresh.
+// and all together (one batch per application), only the parts it said it reads (the roles
+// that order a child list, or all that it records), each part once; for any other, all of
+// them when the logic turns to it. A child list is read as the translation of
+// children_translation.h gives it. How long facts answer is KeptFacts' rule. Actions and value
+// changes drop every fact and read the element afresh.
 #include "platform/linux/atspi/atspi_accessibility.h"
 
 #include "platform/linux/atspi/accessibility_bus.h"
 #include "platform/linux/atspi/application_link.h"
 #include "platform/linux/atspi/atspi_mapping.h"
 #include "platform/linux/atspi/bus_reading.h"
+#include "platform/linux/atspi/children_translation.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
 #include "platform/linux/atspi/kept_facts.h"
 #include "platform/linux/atspi/registry_frames.h"
@@ -17,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -38,6 +40,9 @@ class AtspiElement final : public ElementObject {
     if (!link_ || !element->link_) return this == element;
     return object_ == element->object_;
   }
+  std::size_t identityHash() const override {
+    return link_ ? ObjectRefHash{}(object_) : std::hash<const void*>{}(this);
+  }
 
   const std::shared_ptr<ApplicationLink>& link() const { return link_; }
   const ObjectRef& object() const { return object_; }
@@ -50,6 +55,21 @@ class AtspiElement final : public ElementObject {
 const AtspiElement* atspiElementOf(const Element& element) {
   auto object = dynamic_cast<const AtspiElement*>(element.object());
   return object && object->link() ? object : nullptr;
+}
+
+// The parts of the facts that reading the attribute takes, beside those its role calls for.
+unsigned partsOfAttribute(const std::string& name) {
+  if (name == "AXRole") return fact_part::role | fact_part::states;
+  if (name == "AXSubrole") return fact_part::role;
+  if (name == "AXTitle") return fact_part::name;
+  if (name == "AXValue") return fact_part::interfaces;
+  if (name == "AXWindows") return fact_part::children;
+  return 0;
+}
+
+// The parts a scroll pane's actions read: its scroll bar comes with its children.
+unsigned partsOfActionsForRole(std::uint32_t role) {
+  return role == atspi_role::scrollPane ? fact_part::children : 0U;
 }
 
 class AtspiBackend final : public AtspiAccessibility {
@@ -83,49 +103,35 @@ class AtspiBackend final : public AtspiAccessibility {
     return 0;
   }
 
+  void willReadRoles(const std::vector<Element>& elements) override {
+    announce(elements, fact_part::role | fact_part::states, partsOfAxRole);
+  }
+
   void willReadFacts(const std::vector<Element>& elements) override {
-    // Those not asked yet, by the link of their application, in the order given.
-    std::vector<std::pair<std::shared_ptr<ApplicationLink>, std::vector<ObjectRef>>> asked;
-    std::set<ObjectRef> seen;
-    for (const auto& element : elements) {
-      auto target = atspiElementOf(element);
-      if (!target || kept_.keptAhead(target->object()) || !seen.insert(target->object()).second) {
-        continue;
-      }
-      auto group = std::find_if(asked.begin(), asked.end(), [target](const auto& entry) {
-        return entry.first == target->link();
-      });
-      if (group == asked.end()) group = asked.insert(asked.end(), {target->link(), {}});
-      group->second.push_back(target->object());
-    }
-    for (auto& [link, objects] : asked) {
-      std::vector<std::string> paths;
-      paths.reserve(objects.size());
-      for (const auto& object : objects) paths.push_back(object.path);
-      auto facts = fetchElementFacts(link->channel(), paths, link->busName());
-      for (std::size_t i = 0; i < objects.size(); ++i) {
-        kept_.keepAhead(std::move(objects[i]), std::move(facts[i]));
-      }
-    }
+    announce(elements, fact_part::all, nullptr);
   }
 
   AttributeResult attributeValue(const Element& element, const std::string& name) override {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, {}};
-    return attributeFrom(factsOf(*target), name, elementMaker(target->link()));
+    if (name == "AXChildren") return childrenOf(*target);
+    PartsForRole partsForRole = name == "AXRole" ? partsOfAxRole : nullptr;
+    return attributeFrom(factsOf(*target, partsOfAttribute(name), partsForRole), name,
+                         elementMaker(target->link()));
   }
 
   AttributeResult actionNames(const Element& element) override {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, {}};
-    return actionNamesFrom(factsOf(*target));
+    return actionNamesFrom(
+        factsOf(*target, fact_part::role | fact_part::interfaces, partsOfActionsForRole));
   }
 
   SettableResult isAttributeSettable(const Element& element, const std::string& name) override {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, false};
     if (name != "AXValue") return {0, false};
-    const auto& facts = factsOf(*target);
+    const auto& facts = factsOf(*target, fact_part::interfaces | fact_part::states, nullptr);
     if (!facts.interfaces || !facts.states) return {kCannotComplete, false};
     return {0, valueSettable(facts)};
   }
@@ -182,6 +188,63 @@ class AtspiBackend final : public AtspiAccessibility {
   }
 
  private:
+  // Where a translation of one application's child lists finds facts: those kept, and more
+  // asked through the link of each object's application.
+  class KeptSource final : public FactsSource {
+   public:
+    KeptSource(AtspiBackend& backend, const ApplicationLink& from)
+        : backend_(backend), from_(from) {}
+    const ElementFacts* known(const ObjectRef& object) override {
+      return backend_.kept_.known(object);
+    }
+    void fetch(const std::vector<FactsWanted>& wanted) override {
+      backend_.fetchAll(wanted, from_);
+    }
+
+   private:
+    AtspiBackend& backend_;
+    const ApplicationLink& from_;
+  };
+
+  // Announces the elements: their facts answer their reads from now, with these parts asked.
+  void announce(const std::vector<Element>& elements, unsigned parts, PartsForRole partsForRole) {
+    std::vector<FactsWanted> wanted;
+    const ApplicationLink* from = nullptr;
+    for (const auto& element : elements) {
+      auto target = atspiElementOf(element);
+      if (!target) continue;
+      kept_.announce(target->object());
+      wanted.push_back({target->object(), parts, partsForRole});
+      from = target->link().get();
+    }
+    if (from) fetchAll(wanted, *from);
+  }
+
+  // Asks for what the objects lack, through the link of each one's application (made with the
+  // timeout of the application they were found in), one batch per application.
+  void fetchAll(const std::vector<FactsWanted>& wanted, const ApplicationLink& from) {
+    std::map<std::string, std::vector<FactsWanted>> byBusName;
+    for (const auto& one : wanted) byBusName[one.object.busName].push_back(one);
+    for (const auto& [busName, group] : byBusName) {
+      auto link = linkNamed(busName, from.timeoutMicros());
+      webContent_.wakeOnce(link->busName(), link->channel());
+      fetchFacts(link->channel(), link->busName(), group, entryOf_);
+    }
+  }
+
+  // The translated child list of an element.
+  AttributeResult childrenOf(const AtspiElement& element) {
+    const auto& facts = factsOf(element, fact_part::children, nullptr);
+    if (!facts.children) return {kCannotComplete, {}};
+    KeptSource source(*this, *element.link());
+    auto children = translatedChildren(facts, source);
+    auto makeElement = elementMaker(element.link());
+    AttributeList list;
+    list.reserve(children.size());
+    for (const auto& child : children) list.emplace_back(makeElement(child));
+    return {0, AttributeValue(std::move(list))};
+  }
+
   std::shared_ptr<ApplicationLink> linkNamed(const std::string& busName,
                                              std::uint64_t timeoutMicros) {
     auto& link = links_[busName];
@@ -203,13 +266,21 @@ class AtspiBackend final : public AtspiAccessibility {
     };
   }
 
-  // The facts of the element the logic is reading: those kept, else asked now.
-  const ElementFacts& factsOf(const AtspiElement& element) {
-    if (auto kept = kept_.forRead(element.object())) return *kept;
+  // The facts of the element the logic is reading: those kept, with the parts the read takes
+  // asked now where they are missing, else all of them asked now.
+  const ElementFacts& factsOf(const AtspiElement& element, unsigned parts,
+                              PartsForRole partsForRole) {
     auto& link = *element.link();
+    // Before anything is asked, so that no fact is of the content asleep.
     webContent_.wakeOnce(link.busName(), link.channel());
-    return kept_.keepForRead(
-        element.object(), fetchElementFacts(link.channel(), element.object().path, link.busName()));
+    const auto& object = element.object();
+    if (auto kept = kept_.forRead(object)) {
+      fetchFacts(link.channel(), link.busName(), {{object, parts, partsForRole}}, entryOf_);
+      return *kept;
+    }
+    auto& facts = kept_.keepForRead(object);
+    fetchFacts(link.channel(), link.busName(), {{object, fact_part::all, nullptr}}, entryOf_);
+    return facts;
   }
 
   AccessibilityCode perform(const AtspiElement& element, const std::string& action) {
@@ -273,6 +344,9 @@ class AtspiBackend final : public AtspiAccessibility {
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
   KeptFacts kept_;
   WebContentWake webContent_;
+  FactsEntry entryOf_ = [this](const ObjectRef& object) -> ElementFacts& {
+    return kept_.entryOf(object);
+  };
 };
 
 }  // namespace

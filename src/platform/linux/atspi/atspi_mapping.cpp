@@ -299,10 +299,6 @@ AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name
     }
     return {kAttributeUnsupported, {}};
   }
-  if (name == "AXChildren") {
-    if (!facts.children) return {kCannotComplete, {}};
-    return elementListOf(*facts.children, makeElement);
-  }
   if (name == "AXWindows") {
     if (!facts.role) return {kCannotComplete, {}};
     if (*facts.role != atspi_role::application) return {kAttributeUnsupported, {}};

@@ -66,12 +66,15 @@ struct ElementFacts {
   // shown (GetTextAtOffset at a character boundary); they differ where the toolkit hides it.
   std::optional<std::int32_t> firstCharacter;
   std::optional<std::string> shownFirstCharacter;
-  std::optional<double> value;                          // the current value
-  std::optional<std::vector<std::string>> actionNames;  // non-localized, in index order
-  std::optional<std::vector<ObjectRef>> children;
+  std::optional<double> value;                           // the current value
+  std::optional<std::vector<std::string>> actionNames;   // non-localized, in index order
+  std::optional<std::int32_t> childCount;                // as the element says
+  std::optional<std::vector<ObjectRef>> children;        // within the bound of atspi_children.h
   std::vector<std::optional<std::uint32_t>> childRoles;  // of the first children, in order,
                                                          // where the translation reads them
   std::optional<ScrollBarFacts> verticalScrollBar;       // scroll panes only
+  unsigned asked = 0;  // the parts asked so far (element_fact_parts.h); a part asked and still
+                       // empty failed
 };
 
 // Makes the seam's element for an object of the same application.
@@ -99,7 +102,8 @@ bool hidesText(const ElementFacts& facts);
 // Whether "AXValue" can be set: editable text that the element's state calls editable and
 // that does not hide its text.
 bool valueSettable(const ElementFacts& facts);
-// The value of a named attribute, or the code of its failure.
+// The value of a named attribute, or the code of its failure; "AXChildren" is the
+// translation's (children_translation.h).
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement);
 // The element's AX action names as a list of strings; fails when the role is unknown.

@@ -118,6 +118,15 @@ std::optional<std::vector<std::string>> readStrings(sd_bus_message* reply) {
   return strings;
 }
 
+std::optional<ObjectRef> readObjectRef(sd_bus_message* reply) {
+  const char* name = nullptr;
+  const char* path = nullptr;
+  if (!rewound(reply) || sd_bus_message_read(reply, "(so)", &name, &path) <= 0) {
+    return std::nullopt;
+  }
+  return ObjectRef{name, path};
+}
+
 std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply) {
   if (!rewound(reply) || sd_bus_message_enter_container(reply, 'a', "(so)") <= 0) {
     return std::nullopt;

@@ -33,6 +33,8 @@ std::optional<bool> readBooleanProperty(sd_bus_message* reply);
 std::optional<std::uint64_t> readStates(sd_bus_message* reply);
 // A list of strings ("as").
 std::optional<std::vector<std::string>> readStrings(sd_bus_message* reply);
+// One object reference ("(so)").
+std::optional<ObjectRef> readObjectRef(sd_bus_message* reply);
 // A list of object references ("a(so)").
 std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply);
 // A rectangle ("(iiii)"): its height.

@@ -1,10 +1,14 @@
 #include "platform/linux/atspi/element_facts_fetch.h"
 
+#include "platform/linux/atspi/atspi_children.h"
 #include "platform/linux/atspi/bus_reading.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -16,6 +20,311 @@ constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr std::int32_t kActionLimit = 32;
 // AT-SPI's text boundary of one character.
 constexpr std::uint32_t kCharacterBoundary = 0;
+// What the child list waits for.
+constexpr unsigned kBeforeChildren = fact_part::role | fact_part::states | fact_part::childCount;
+
+// A number an element gave as a count, as one: nothing that is not a number counts.
+std::int32_t countFrom(double number, std::int32_t limit) {
+  double usable = std::isfinite(number) ? number : 0.0;
+  return static_cast<std::int32_t>(std::clamp(usable, 0.0, double(limit)));
+}
+
+// One round of requests for the facts of several objects of one application, and the rounds
+// that follow from their answers.
+class FactsFetch {
+ public:
+  FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf)
+      : channel_(channel), ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
+
+  void want(const FactsWanted& wanted) {
+    Job& job = jobFor(wanted.object);
+    ask(job, wanted.parts);
+    if (!wanted.partsForRole) return;
+    if (job.awaited & fact_part::role) {
+      job.partsForRole.push_back(wanted.partsForRole);
+    } else if (job.facts->role) {
+      ask(job, wanted.partsForRole(*job.facts->role));
+    }
+  }
+
+  void run() {
+    batch_.run();
+    for (auto& [object, job] : jobs_) {
+      if (job.listed) afterChildList(job);
+    }
+  }
+
+ private:
+  struct Job {
+    std::string path;
+    ElementFacts* facts = nullptr;
+    std::vector<PartsForRole> partsForRole;          // applied when the role arrives
+    unsigned awaited = 0;                            // parts asked here and not answered yet
+    bool childrenWaiting = false;                    // the child list waits for what it needs
+    bool listed = false;                             // the child list was asked here
+    std::vector<std::function<void()>> afterStates;  // run when the states arrive
+  };
+
+  Job& jobFor(const ObjectRef& object) {
+    auto [found, made] = jobs_.try_emplace(object);
+    if (made) {
+      found->second.path = object.path;
+      found->second.facts = &entryOf_(object);
+    }
+    return found->second;
+  }
+
+  void ask(Job& job, unsigned parts) {
+    if (parts & fact_part::children) parts |= kBeforeChildren;
+    unsigned fresh = parts & ~job.facts->asked;
+    if (!fresh) return;
+    job.facts->asked |= fresh;
+    // Before any call: a call that cannot be sent answers at once.
+    job.awaited |= fresh & ~fact_part::children;
+    const auto& path = job.path;
+    if (fresh & fact_part::role) {
+      batch_.call(path, kAccessible, "GetRole", noArguments, [this, &job](sd_bus_message* reply) {
+        job.facts->role = readUint32(reply);
+        auto more = std::move(job.partsForRole);
+        answered(job, fact_part::role);
+        if (!job.facts->role) return;
+        for (auto partsForRole : more) ask(job, partsForRole(*job.facts->role));
+      });
+    }
+    if (fresh & fact_part::states) {
+      batch_.call(path, kAccessible, "GetState", noArguments, [this, &job](sd_bus_message* reply) {
+        job.facts->states = readStates(reply);
+        auto after = std::move(job.afterStates);
+        answered(job, fact_part::states);
+        for (auto& then : after) then();
+      });
+    }
+    if (fresh & fact_part::name) {
+      batch_.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
+                  [this, &job](sd_bus_message* reply) {
+                    job.facts->name = readStringProperty(reply);
+                    answered(job, fact_part::name);
+                  });
+    }
+    if (fresh & fact_part::interfaces) {
+      batch_.call(path, kAccessible, "GetInterfaces", noArguments,
+                  [this, &job](sd_bus_message* reply) {
+                    job.facts->interfaces = readStrings(reply);
+                    answered(job, fact_part::interfaces);
+                    requestInterfaceFacts(job);
+                  });
+    }
+    if (fresh & fact_part::childCount) {
+      batch_.call(path, kProperties, "Get", propertyOf(kAccessible, "ChildCount"),
+                  [this, &job](sd_bus_message* reply) {
+                    auto count = readNumberProperty(reply);
+                    if (count) {
+                      job.facts->childCount =
+                          countFrom(*count, std::numeric_limits<std::int32_t>::max());
+                    }
+                    answered(job, fact_part::childCount);
+                  });
+    }
+    if (fresh & fact_part::children) {
+      job.childrenWaiting = true;
+      job.listed = true;
+      answered(job, 0);
+    }
+  }
+
+  void answered(Job& job, unsigned part) {
+    job.awaited &= ~part;
+    if (job.childrenWaiting && !(job.awaited & kBeforeChildren)) {
+      job.childrenWaiting = false;
+      requestChildren(job);
+    }
+  }
+
+  // Asks for what the interfaces offer: the text, else the value, and the actions.
+  void requestInterfaceFacts(Job& job) {
+    auto& facts = *job.facts;
+    const auto& path = job.path;
+    if (hasInterface(facts, kTextInterface)) {
+      batch_.call(
+          path, kTextInterface, "GetText",
+          [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
+          [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
+      if (hasInterface(facts, kEditableTextInterface)) requestFirstCharacters(job);
+    } else if (hasInterface(facts, kValueInterface)) {
+      batch_.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
+                  [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
+    }
+    if (hasInterface(facts, kActionInterface)) {
+      batch_.call(path, kProperties, "Get", propertyOf(kActionInterface, "NActions"),
+                  [this, &job](sd_bus_message* reply) {
+                    auto count = readNumberProperty(reply);
+                    if (count) requestActionNames(job, countFrom(*count, kActionLimit));
+                  });
+    }
+  }
+
+  // Asks editable text for its first character as stored and as shown, which tell whether it
+  // hides its text (see hidesText); two calls, in the round of the text itself.
+  void requestFirstCharacters(Job& job) {
+    auto& facts = *job.facts;
+    batch_.call(
+        job.path, kTextInterface, "GetCharacterAtOffset",
+        [](sd_bus_message* message) { return sd_bus_message_append(message, "i", 0); },
+        [&facts](sd_bus_message* reply) { facts.firstCharacter = readInt32(reply); });
+    batch_.call(
+        job.path, kTextInterface, "GetTextAtOffset",
+        [](sd_bus_message* message) {
+          return sd_bus_message_append(message, "iu", 0, kCharacterBoundary);
+        },
+        [&facts](sd_bus_message* reply) { facts.shownFirstCharacter = readString(reply); });
+  }
+
+  // Asks for the action names once the count is known; one failed name leaves them all unknown.
+  void requestActionNames(Job& job, std::int32_t count) {
+    auto& facts = *job.facts;
+    facts.actionNames.emplace(static_cast<std::size_t>(count));
+    auto failed = std::make_shared<bool>(false);
+    for (std::int32_t i = 0; i < count; ++i) {
+      batch_.call(
+          job.path, kActionInterface, "GetName",
+          [i](sd_bus_message* message) { return sd_bus_message_append_basic(message, 'i', &i); },
+          [&facts, i, failed](sd_bus_message* name) {
+            auto text = readString(name);
+            if (!text) *failed = true;
+            if (*failed) {
+              facts.actionNames.reset();
+            } else if (facts.actionNames) {
+              (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
+            }
+          });
+    }
+  }
+
+  // Asks for the child list, which a menu gives only while it is open (as its first child,
+  // asked for first with its states, tells); an element whose role, states or count failed
+  // lists nothing.
+  void requestChildren(Job& job) {
+    auto& facts = *job.facts;
+    if (!facts.role || !facts.states || !facts.childCount) return;
+    if (*facts.childCount == 0 || !listsChildrenOnlyWhileOpen(*facts.role)) {
+      listChildren(job);
+    } else if (!shows(*facts.states)) {
+      facts.children.emplace();
+    } else {
+      std::int32_t first = 0;
+      batch_.call(
+          job.path, kAccessible, "GetChildAtIndex",
+          [first](sd_bus_message* message) {
+            return sd_bus_message_append_basic(message, 'i', &first);
+          },
+          [this, &job](sd_bus_message* reply) {
+            auto child = readObjectRef(reply);
+            if (child && child->busName.empty()) child->busName = ownBusName_;
+            if (!child || child->busName != ownBusName_ || isNullObject(*child)) {
+              job.facts->children.emplace();
+              return;
+            }
+            requestIfOpen(job, jobFor(*child));
+          });
+    }
+  }
+
+  // Lists a menu's children once its first child shows.
+  void requestIfOpen(Job& menu, Job& first) {
+    auto decide = [this, &menu, &first] {
+      if (first.facts->states && shows(*first.facts->states)) {
+        listChildren(menu);
+      } else {
+        menu.facts->children.emplace();
+      }
+    };
+    if (first.facts->asked & fact_part::states && !(first.awaited & fact_part::states)) {
+      decide();
+      return;
+    }
+    first.afterStates.push_back(decide);
+    ask(first, fact_part::states);
+  }
+
+  // Asks for the child list within the bound, the whole list at once only where the element
+  // says it is small and does not manage its descendants.
+  void listChildren(Job& job) {
+    auto& facts = *job.facts;
+    if (*facts.childCount == 0) {
+      facts.children.emplace();
+      listedChildren(job);
+      return;
+    }
+    if (!readsChildByChild(*facts.states, *facts.childCount)) {
+      batch_.call(job.path, kAccessible, "GetChildren", noArguments,
+                  [this, &job](sd_bus_message* reply) {
+                    auto& children = job.facts->children;
+                    children = readObjectRefs(reply);
+                    if (children && children->size() > kChildReadLimit) {
+                      children->resize(kChildReadLimit);
+                    }
+                    listedChildren(job);
+                  });
+      return;
+    }
+    auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(*facts.childCount), kChildReadLimit);
+    // A child the element cannot give reads as the null object: no child.
+    facts.children.emplace(count, ObjectRef{ownBusName_, kNullObjectPath});
+    auto pending = std::make_shared<std::size_t>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto index = static_cast<std::int32_t>(i);
+      batch_.call(
+          job.path, kAccessible, "GetChildAtIndex",
+          [index](sd_bus_message* message) {
+            return sd_bus_message_append_basic(message, 'i', &index);
+          },
+          [this, &job, i, pending](sd_bus_message* reply) {
+            if (auto child = readObjectRef(reply)) (*job.facts->children)[i] = *child;
+            if (--*pending == 0) listedChildren(job);
+          });
+    }
+  }
+
+  // Completes the child list just read: its own bus name where it gave none, and the roles of
+  // the children where the translation reads them.
+  void listedChildren(Job& job) {
+    auto& facts = *job.facts;
+    if (!facts.children) return;
+    for (auto& child : *facts.children) {
+      if (child.busName.empty()) child.busName = ownBusName_;
+    }
+    if (!readsChildRoles(*facts.role)) return;
+    for (const auto& child : *facts.children) {
+      // Objects of another application are asked through their own link.
+      if (child.busName != ownBusName_ || isNullObject(child)) continue;
+      ask(jobFor(child), fact_part::role);
+    }
+  }
+
+  // After the rounds: the child roles from the children's entries, and a scroll pane's bar.
+  void afterChildList(Job& job) {
+    auto& facts = *job.facts;
+    if (!facts.role || !facts.children) return;
+    if (readsChildRoles(*facts.role)) {
+      facts.childRoles.assign(facts.children->size(), std::nullopt);
+      for (std::size_t i = 0; i < facts.children->size(); ++i) {
+        const auto& child = (*facts.children)[i];
+        if (child.busName != ownBusName_ || isNullObject(child)) continue;
+        facts.childRoles[i] = entryOf_(child).role;
+      }
+    }
+    if (*facts.role == atspi_role::scrollPane) {
+      facts.verticalScrollBar = fetchVerticalScrollBar(channel_, facts);
+    }
+  }
+
+  BusChannel& channel_;
+  const std::string& ownBusName_;
+  const FactsEntry& entryOf_;
+  BusBatch batch_;
+  std::map<ObjectRef, Job> jobs_;
+};
 
 }  // namespace
 
@@ -25,138 +334,20 @@ ArgumentWriter propertyOf(const char* interface, const char* property) {
   };
 }
 
-namespace {
-
-// Asks for the action names once the count is known; one failed name leaves them all unknown.
-void requestActionNames(BusBatch& batch, const std::string& path, ElementFacts& facts,
-                        std::int32_t count) {
-  facts.actionNames.emplace(static_cast<std::size_t>(count));
-  auto failed = std::make_shared<bool>(false);
-  for (std::int32_t i = 0; i < count; ++i) {
-    batch.call(
-        path, kActionInterface, "GetName",
-        [i](sd_bus_message* message) { return sd_bus_message_append_basic(message, 'i', &i); },
-        [&facts, i, failed](sd_bus_message* name) {
-          auto text = readString(name);
-          if (!text) *failed = true;
-          if (*failed) {
-            facts.actionNames.reset();
-          } else if (facts.actionNames) {
-            (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
-          }
-        });
-  }
-}
-
-// Asks editable text for its first character as stored and as shown, which tell whether it
-// hides its text (see hidesText); two calls, in the round of the text itself.
-void requestFirstCharacters(BusBatch& batch, const std::string& path, ElementFacts& facts) {
-  batch.call(
-      path, kTextInterface, "GetCharacterAtOffset",
-      [](sd_bus_message* message) { return sd_bus_message_append(message, "i", 0); },
-      [&facts](sd_bus_message* reply) { facts.firstCharacter = readInt32(reply); });
-  batch.call(
-      path, kTextInterface, "GetTextAtOffset",
-      [](sd_bus_message* message) {
-        return sd_bus_message_append(message, "iu", 0, kCharacterBoundary);
-      },
-      [&facts](sd_bus_message* reply) { facts.shownFirstCharacter = readString(reply); });
-}
-
-// Asks for what the interfaces offer: the text, else the value, and the actions.
-void requestInterfaceFacts(BusBatch& batch, const std::string& path, ElementFacts& facts) {
-  if (hasInterface(facts, kTextInterface)) {
-    batch.call(
-        path, kTextInterface, "GetText",
-        [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
-        [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
-    if (hasInterface(facts, kEditableTextInterface)) requestFirstCharacters(batch, path, facts);
-  } else if (hasInterface(facts, kValueInterface)) {
-    batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
-               [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
-  }
-  if (hasInterface(facts, kActionInterface)) {
-    batch.call(path, kProperties, "Get", propertyOf(kActionInterface, "NActions"),
-               [&batch, &path, &facts](sd_bus_message* reply) {
-                 auto count = readNumberProperty(reply);
-                 if (!count) return;
-                 // A count that is not a number stands for none: NaN would pass the clamp.
-                 double usable = std::isfinite(*count) ? *count : 0.0;
-                 requestActionNames(
-                     batch, path, facts,
-                     static_cast<std::int32_t>(std::clamp(usable, 0.0, double(kActionLimit))));
-               });
-  }
-}
-
-// Asks for the roles of the first children, where the element's role says that its
-// translation reads them; called once both its role and its children have been answered.
-void requestChildRoles(BusBatch& batch, const std::string& ownBusName, ElementFacts& facts) {
-  if (!facts.role || !facts.children || !readsChildRoles(*facts.role)) return;
-  std::size_t kept = std::min(facts.children->size(), kRefiningChildLimit);
-  facts.childRoles.assign(kept, std::nullopt);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const auto& child = (*facts.children)[i];
-    // Objects of another application are asked through their own link.
-    if (child.busName != ownBusName) continue;
-    batch.call(child.path, kAccessible, "GetRole", noArguments,
-               [&facts, i](sd_bus_message* role) { facts.childRoles[i] = readUint32(role); });
-  }
-}
-
-// Adds the calls for one element's facts to the batch; later rounds follow from the answers.
-void requestElementFacts(BusBatch& batch, const std::string& path, const std::string& ownBusName,
-                         ElementFacts& facts) {
-  // The role and the children arrive in either order; the second of them asks for the roles.
-  auto awaited = std::make_shared<int>(2);
-  batch.call(path, kAccessible, "GetRole", noArguments,
-             [&batch, &ownBusName, &facts, awaited](sd_bus_message* reply) {
-               facts.role = readUint32(reply);
-               if (--*awaited == 0) requestChildRoles(batch, ownBusName, facts);
-             });
-  batch.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
-             [&facts](sd_bus_message* reply) { facts.name = readStringProperty(reply); });
-  batch.call(path, kAccessible, "GetState", noArguments,
-             [&facts](sd_bus_message* reply) { facts.states = readStates(reply); });
-  batch.call(path, kAccessible, "GetInterfaces", noArguments,
-             [&batch, &path, &facts](sd_bus_message* reply) {
-               facts.interfaces = readStrings(reply);
-               requestInterfaceFacts(batch, path, facts);
-             });
-  batch.call(path, kAccessible, "GetChildren", noArguments,
-             [&batch, &ownBusName, &facts, awaited](sd_bus_message* reply) {
-               facts.children = readObjectRefs(reply);
-               if (facts.children) {
-                 for (auto& child : *facts.children) {
-                   if (child.busName.empty()) child.busName = ownBusName;
-                 }
-               }
-               if (--*awaited == 0) requestChildRoles(batch, ownBusName, facts);
-             });
-}
-
-}  // namespace
-
-std::vector<ElementFacts> fetchElementFacts(BusChannel& channel,
-                                            const std::vector<std::string>& paths,
-                                            const std::string& ownBusName) {
-  std::vector<ElementFacts> facts(paths.size());
-  BusBatch batch(channel);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    requestElementFacts(batch, paths[i], ownBusName, facts[i]);
-  }
-  batch.run();
-  for (auto& element : facts) {
-    if (element.role == atspi_role::scrollPane) {
-      element.verticalScrollBar = fetchVerticalScrollBar(channel, element);
-    }
-  }
-  return facts;
+void fetchFacts(BusChannel& channel, const std::string& ownBusName,
+                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf) {
+  FactsFetch fetch(channel, ownBusName, entryOf);
+  for (const auto& one : wanted) fetch.want(one);
+  fetch.run();
 }
 
 ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
                                const std::string& ownBusName) {
-  return std::move(fetchElementFacts(channel, std::vector<std::string>{path}, ownBusName)[0]);
+  std::map<ObjectRef, ElementFacts> entries;
+  ObjectRef object{ownBusName, path};
+  fetchFacts(channel, ownBusName, {{object, fact_part::all, nullptr}},
+             [&entries](const ObjectRef& entry) -> ElementFacts& { return entries[entry]; });
+  return std::move(entries[object]);
 }
 
 std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel,

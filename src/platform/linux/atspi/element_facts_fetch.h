@@ -1,10 +1,12 @@
-// Fetching what the logic may read of one element in one round of pipelined calls.
+// Fetching the facts of elements in rounds of pipelined calls: each part of an element's facts
+// asked once, later rounds following from the answers.
 //
 // Error rule: a request that fails leaves its fact empty; nothing throws.
 #pragma once
 
 #include "platform/linux/atspi/atspi_mapping.h"
 #include "platform/linux/atspi/bus_batch.h"
+#include "platform/linux/atspi/element_fact_parts.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,21 +15,17 @@
 
 namespace helper::platform::linux_desktop {
 
-// How many first children have their roles asked where the translation reads them (see
-// readsChildRoles). A bound of the translation's own: the walker's order of an element's
-// children comes from the facts of those children, which it announces.
-inline constexpr std::size_t kRefiningChildLimit = 100;
+// Asks, for every object, for the parts it wants that its entry lacks, all of them in the same
+// rounds on the channel of their application (bus name ownBusName, to which children listed
+// without a bus name belong). The roles of the children that the translation reads land in the
+// children's own entries too, and the children of an object of another application are never
+// asked about here.
+void fetchFacts(BusChannel& channel, const std::string& ownBusName,
+                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf);
 
-// The element's role, name, states, interfaces, text, value, action names and children;
-// where its translation reads them, the roles of its first children, and for a scroll pane
-// its vertical scroll bar. Children listed without a bus name are taken to belong to
-// ownBusName.
+// Every fact of one element of the channel's application, asked afresh.
 ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
                                const std::string& ownBusName);
-// The facts of several elements of one application, all asked in the same rounds.
-std::vector<ElementFacts> fetchElementFacts(BusChannel& channel,
-                                            const std::vector<std::string>& paths,
-                                            const std::string& ownBusName);
 
 // The vertical scroll bar among a scroll pane's children (with their roles), or nothing.
 std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel, const ElementFacts& pane);

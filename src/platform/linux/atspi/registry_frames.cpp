@@ -1,5 +1,6 @@
 #include "platform/linux/atspi/registry_frames.h"
 
+#include "platform/linux/atspi/atspi_children.h"
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
 
@@ -45,7 +46,7 @@ void requestWindows(ApplicationWindows& windows) {
                [&windows, &batch, &root](sd_bus_message* reply) {
                  auto children = readObjectRefs(reply);
                  if (!children) return;
-                 std::size_t kept = std::min(children->size(), kRefiningChildLimit);
+                 std::size_t kept = std::min(children->size(), kChildReadLimit);
                  windows.children.resize(kept);
                  for (std::size_t i = 0; i < kept; ++i) {
                    auto& child = windows.children[i];

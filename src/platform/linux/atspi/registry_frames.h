@@ -14,7 +14,7 @@
 namespace helper::platform::linux_desktop {
 
 // The showing windows of the applications, in their order and each one's child order, at
-// most kRefiningChildLimit children looked at per application; every call waits at most
+// most kChildReadLimit children looked at per application; every call waits at most
 // timeoutMicros.
 std::vector<RegistryFrame> fetchShowingFrames(sd_bus* bus,
                                               const std::vector<RegisteredObject>& applications,
