@@ -67,8 +67,7 @@ echo "== Snapshot of $bundle (pid $app_pid)"
 snapshot=$(ask "{\"operation\":\"snapshot\",$target}")
 printf '%s' "$snapshot" | json "'%d element records, windows %s' % (len(d['elements']), d['windows'])"
 printf '%s' "$snapshot" |
-  json "'\n'.join(json.dumps(e) for e in d['elements'] if e['role'] in ('AXTextField', 'AXCheckBox'))" |
-  head -n 6
+  json "'\n'.join([json.dumps(e) for e in d['elements'] if e['role'] in ('AXTextField', 'AXCheckBox')][:6])"
 echo
 
 # The first text field that holds "entry" and the first toggle button, named back by their
