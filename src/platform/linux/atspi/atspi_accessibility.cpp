@@ -15,6 +15,7 @@
 #include "platform/linux/atspi/element_facts_fetch.h"
 #include "platform/linux/atspi/kept_facts.h"
 #include "platform/linux/atspi/registry_frames.h"
+#include "platform/linux/atspi/scroll_bar.h"
 #include "platform/linux/atspi/web_content_wake.h"
 
 #include <algorithm>
