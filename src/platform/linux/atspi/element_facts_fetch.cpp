@@ -2,7 +2,6 @@
 
 #include "platform/linux/atspi/atspi_children.h"
 #include "platform/linux/atspi/bus_reading.h"
-#include "platform/linux/atspi/scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +33,7 @@ std::int32_t countFrom(double number, std::int32_t limit) {
 class FactsFetch {
  public:
   FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf)
-      : channel_(channel), ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
+      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
 
   void want(const FactsWanted& wanted) {
     Job& job = jobFor(wanted.object);
@@ -302,7 +301,7 @@ class FactsFetch {
     }
   }
 
-  // After the rounds: the child roles from the children's entries, and a scroll pane's bar.
+  // After the rounds: the child roles from the children's entries.
   void afterChildList(Job& job) {
     auto& facts = *job.facts;
     if (!facts.role || !facts.children) return;
@@ -314,12 +313,8 @@ class FactsFetch {
         facts.childRoles[i] = entryOf_(child).role;
       }
     }
-    if (*facts.role == atspi_role::scrollPane) {
-      facts.verticalScrollBar = fetchVerticalScrollBar(channel_, facts);
-    }
   }
 
-  BusChannel& channel_;
   const std::string& ownBusName_;
   const FactsEntry& entryOf_;
   BusBatch batch_;
