@@ -163,6 +163,13 @@ class FormApplication {
   Target target_;
 };
 
+// The command that runs a Java program of apps/ from its source, with Java's bridge to AT-SPI.
+inline std::vector<std::string> javaProgram(const std::string& source) {
+  return {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
+          "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper",
+          DESKTOP_APPS "/" + source};
+}
+
 // An application under test that reports what it holds in a state file given as its last
 // argument.
 class ReportingApplication {

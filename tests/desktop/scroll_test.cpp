@@ -42,10 +42,7 @@ TEST(Scroll, Gtk4ScrollsItsLogByAPageEachWay) {
 }
 
 TEST(Scroll, JavaKeepsItsListWhereItWasAndTheScrollIsRefused) {
-  ReportingApplication app(
-      "java", {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
-               "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper",
-               DESKTOP_APPS "/ScrollLog.java"});
+  ReportingApplication app("java", javaProgram("ScrollLog.java"));
   auto target = app.ready();
   ASSERT_FALSE(target.bundleId.empty());
   auto log = recordOf(snapshotWith(target, "AXScrollArea", "Log"), "AXScrollArea", "Log");

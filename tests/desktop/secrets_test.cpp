@@ -84,10 +84,7 @@ TEST(Secrets, QtHidesItsPasswordLineEdit) {
 }
 
 TEST(Secrets, JavaHidesItsPasswordField) {
-  ReportingApplication app(
-      "java", {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
-               "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper",
-               DESKTOP_APPS "/SecretField.java"});
+  ReportingApplication app("java", javaProgram("SecretField.java"));
   auto target = app.ready();
   ASSERT_FALSE(target.bundleId.empty());
   expectPrivateAndRefused(target, "Password", "java-secret");
