@@ -13,20 +13,22 @@ using nlohmann::json;
 const std::string kHelloHash = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
 const std::string kUnsupported = "The selected control does not support this action.";
 
-// A form application: its script in apps/ and the variables its toolkit needs to join the
-// accessibility bus.
+// A form application: its script in apps/, the variables its toolkit needs to join the
+// accessibility bus, and the role its scrolled log reads as (Qt's scroll area is a filler).
 struct Toolkit {
   const char* name;
   const char* script;
   std::map<std::string, std::string> variables;
+  const char* logRole;
 };
 
-const Toolkit kGtk3{"Gtk3", "atspi_form_app.py", {}};
+const Toolkit kGtk3{"Gtk3", "atspi_form_app.py", {}, "AXScrollArea"};
 const Toolkit kQt6{"Qt6",
                    "qt_form_app.py",
                    {{"QT_ACCESSIBILITY", "1"},
                     {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
-                    {"QT_QPA_PLATFORM", "xcb"}}};
+                    {"QT_QPA_PLATFORM", "xcb"}},
+                   "AXGroup"};
 
 class AtspiForm : public ::testing::TestWithParam<Toolkit> {
  protected:
@@ -35,7 +37,7 @@ class AtspiForm : public ::testing::TestWithParam<Toolkit> {
   FormApplication form_{GetParam().script, GetParam().variables};
 };
 
-// What only the GTK 3 form has: a second window, a password field and a scrolled log.
+// What only the GTK 3 form has: a second window and a password field.
 class AtspiGtkForm : public AtspiForm {};
 
 TEST_P(AtspiForm, SnapshotRecordsTheFormsControls) {
@@ -185,16 +187,21 @@ TEST_P(AtspiGtkForm, RefusedNewTextsLeaveTheFieldAsItWas) {
   EXPECT_EQ(form_.state()["name"], "hello");
 }
 
-TEST_P(AtspiGtkForm, ScrollMovesTheScrollBarByAPageEachWay) {
-  auto log = recordOf(snapshotOf(target()), "AXScrollArea", "Log");
+TEST_P(AtspiForm, ScrollMovesTheScrollBarByAPageEachWay) {
+  auto log = recordOf(snapshotOf(target()), GetParam().logRole, "Log");
   ASSERT_TRUE(log.is_object());
-  answerOf(runNativeHelper(actionOn(target(), "scroll", log)), "down");
+  EXPECT_EQ(log["scroll"], json({"AXScrollUpByPage", "AXScrollDownByPage"}));
+  // At the top already, a scroll up has nothing to do and answers as done.
+  auto up = actionOn(target(), "scroll", log);
+  up["direction"] = "up";
+  EXPECT_EQ(answerOf(runNativeHelper(up), "up at the top"), json({{"acted", true}}));
+  EXPECT_EQ(form_.state()["scroll"], 0);
+  EXPECT_EQ(answerOf(runNativeHelper(actionOn(target(), "scroll", log)), "down"),
+            json({{"acted", true}}));
   ASSERT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() > 100; }));
   auto once = form_.state()["scroll"].get<double>();
   answerOf(runNativeHelper(actionOn(target(), "scroll", log)), "down again");
   ASSERT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() > once; }));
-  auto up = actionOn(target(), "scroll", log);
-  up["direction"] = "up";
   answerOf(runNativeHelper(up), "up");
   EXPECT_TRUE(waitUntil([&] { return form_.state()["scroll"].get<double>() < once + 1; }));
   answerOf(runNativeHelper(up), "up again");

@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace helper::testing::desktop {
 
@@ -73,6 +75,21 @@ inline nlohmann::json editableRecordOf(const nlohmann::json& snapshot, const std
     if (record["role"] == role && record["editable"] == true) return record;
   }
   return nullptr;
+}
+
+// The first snapshot of the target that has a record of this role and title (a browser names
+// its page's elements a moment after loading it; a Java application's first snapshot has been
+// seen without its scroll pane); an empty object when none comes.
+inline nlohmann::json snapshotWith(const Target& target, const std::string& role,
+                                   const std::string& title) {
+  nlohmann::json found = nlohmann::json::object();
+  waitUntil(
+      [&] {
+        found = snapshotOf(target);
+        return recordOf(found, role, title).is_object();
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(250));
+  return found;
 }
 
 // An action request about one record of a snapshot, as the host copies it.
@@ -144,6 +161,53 @@ class FormApplication {
   std::string stateFile_;
   Application application_;
   Target target_;
+};
+
+// The command that runs a Java program of apps/ from its source, with Java's bridge to AT-SPI.
+inline std::vector<std::string> javaProgram(const std::string& source) {
+  return {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
+          "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper",
+          DESKTOP_APPS "/" + source};
+}
+
+// An application under test that reports what it holds in a state file given as its last
+// argument.
+class ReportingApplication {
+ public:
+  ReportingApplication(const std::string& name, std::vector<std::string> argv,
+                       const std::map<std::string, std::string>& variables = {})
+      : stateFile_(desktopStateDirectory() + "/" + name + ".json"),
+        application_(withArgument(std::move(argv), stateFile_), variables) {}
+
+  // Waits until the application is listed and has written its state; the target, or one with
+  // an empty bundle identifier when it never got there.
+  Target ready() {
+    if (!application_.waitForRegistry() || !application_.waitForWindow()) return {};
+    if (!waitUntil([&] { return state().is_object(); })) return {};
+    return {application_.pid(), bundleIdOf(application_.pid())};
+  }
+  // What the application holds, from its own state file; null before it is written.
+  nlohmann::json state() const {
+    std::ifstream in(stateFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, false);
+  }
+  bool waitForState(const std::string& key, const std::string& value) const {
+    return waitUntil([&] {
+      auto now = state();
+      return now.is_object() && now.value(key, "") == value;
+    });
+  }
+
+ private:
+  static std::vector<std::string> withArgument(std::vector<std::string> argv,
+                                               const std::string& argument) {
+    argv.push_back(argument);
+    return argv;
+  }
+  std::string stateFile_;
+  Application application_;
 };
 
 // Tests of the GTK3 form application: each starts one and has it ready.

@@ -21,58 +21,6 @@ const std::string kPrivate = "Private or invalid input cannot be changed.";
 // The title the secret form has while its input holds "web-secret" (its value in Base64).
 const std::string kWebSecretTitle = "Secret d2ViLXNlY3JldA==";
 
-// An application under test that reports its texts in a state file given as its last argument.
-class ReportingApplication {
- public:
-  ReportingApplication(const std::string& name, std::vector<std::string> argv,
-                       const std::map<std::string, std::string>& variables = {})
-      : stateFile_(desktopStateDirectory() + "/" + name + ".json"),
-        application_(withArgument(std::move(argv), stateFile_), variables) {}
-
-  // Waits until the application is listed and has written its state; the target, or one with
-  // an empty bundle identifier when it never got there.
-  Target ready() {
-    if (!application_.waitForRegistry() || !application_.waitForWindow()) return {};
-    if (!waitUntil([&] { return state().is_object(); })) return {};
-    return {application_.pid(), bundleIdOf(application_.pid())};
-  }
-  // What the application holds, from its own state file; null before it is written.
-  json state() const {
-    std::ifstream in(stateFile_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str(), nullptr, false);
-  }
-  bool waitForState(const std::string& key, const std::string& value) const {
-    return waitUntil([&] {
-      auto now = state();
-      return now.is_object() && now.value(key, "") == value;
-    });
-  }
-
- private:
-  static std::vector<std::string> withArgument(std::vector<std::string> argv,
-                                               const std::string& argument) {
-    argv.push_back(argument);
-    return argv;
-  }
-  std::string stateFile_;
-  Application application_;
-};
-
-// The first snapshot of the target that has a record of this role and title (a browser names
-// its page's elements a moment after loading it); an empty object when none comes.
-json snapshotWith(const Target& target, const std::string& role, const std::string& title) {
-  json found = json::object();
-  waitUntil(
-      [&] {
-        found = snapshotOf(target);
-        return recordOf(found, role, title).is_object();
-      },
-      std::chrono::seconds(60), std::chrono::milliseconds(250));
-  return found;
-}
-
 // The field is private in the snapshot, the secret shows nowhere in it, and a new value is
 // refused whatever hash the host sends.
 void expectPrivateAndRefused(const Target& target, const std::string& title,
@@ -136,10 +84,7 @@ TEST(Secrets, QtHidesItsPasswordLineEdit) {
 }
 
 TEST(Secrets, JavaHidesItsPasswordField) {
-  ReportingApplication app(
-      "java", {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
-               "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper",
-               DESKTOP_APPS "/SecretField.java"});
+  ReportingApplication app("java", javaProgram("SecretField.java"));
   auto target = app.ready();
   ASSERT_FALSE(target.bundleId.empty());
   expectPrivateAndRefused(target, "Password", "java-secret");

@@ -2,12 +2,13 @@
 """A small, deterministic Qt 6 application (PyQt6) for the accessibility end-to-end tests.
 
 Window "Quenlark Qt Form": a check box "Subscribe", a push button "Apply", a line edit "Name"
-holding "hello" and a label "Status: idle".
+holding "hello", a label "Status: idle" and a scroll area "Log" of 60 lines, 150 pixels high.
 
 Usage: qt_form_app.py STATE_FILE
 The application rewrites STATE_FILE (JSON, replaced atomically) whenever what it shows
 changes, so that tests read its state without going through accessibility:
-{"subscribed": bool, "applied": int, "name": str}
+{"subscribed": bool, "applied": int, "name": str, "scroll": int}
+where "scroll" is the position of the log's vertical scroll bar.
 """
 import json
 import os
@@ -15,7 +16,7 @@ import sys
 
 from PyQt6.QtCore import QTimer
 from PyQt6.QtWidgets import (QApplication, QCheckBox, QLabel, QLineEdit, QPushButton,
-                             QVBoxLayout, QWidget)
+                             QScrollArea, QVBoxLayout, QWidget)
 
 
 class FormWindow(QWidget):
@@ -42,6 +43,13 @@ class FormWindow(QWidget):
         self.status = QLabel("Status: idle")
         layout.addWidget(self.status)
 
+        self.log = QScrollArea()
+        self.log.setAccessibleName("Log")
+        self.log.setFixedHeight(150)
+        self.log.setWidget(QLabel("\n".join("Line %d" % line for line in range(1, 61))))
+        self.log.verticalScrollBar().valueChanged.connect(self.write_state)
+        layout.addWidget(self.log)
+
     def on_apply(self):
         self.applied += 1
         self.status.setText("Status: applied %d" % self.applied)
@@ -52,6 +60,7 @@ class FormWindow(QWidget):
             "subscribed": self.subscribe.isChecked(),
             "applied": self.applied,
             "name": self.name.text(),
+            "scroll": self.log.verticalScrollBar().value(),
         }
         temporary = self.state_path + ".tmp"
         with open(temporary, "w") as out:
@@ -62,7 +71,7 @@ class FormWindow(QWidget):
 def main():
     application = QApplication(sys.argv[:1])
     window = FormWindow(sys.argv[1])
-    window.resize(360, 200)
+    window.resize(360, 360)
     window.show()
     QTimer.singleShot(0, window.write_state)
     sys.exit(application.exec())

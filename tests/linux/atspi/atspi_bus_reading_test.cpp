@@ -94,8 +94,8 @@ TEST_F(AtspiBusReading, ListsOfStringsAndObjects) {
   EXPECT_FALSE(readStrings(objects.get()));
   auto extents = replyWith(
       [](sd_bus_message* m) { return sd_bus_message_append(m, "(iiii)", 1, 2, 300, 400); });
-  EXPECT_EQ(readExtentsHeight(extents.get()), 400);
-  EXPECT_FALSE(readExtentsHeight(objects.get()));
+  EXPECT_EQ(readExtentsSize(extents.get()), (ExtentsSize{300, 400}));
+  EXPECT_FALSE(readExtentsSize(objects.get()));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(AtspiElementFacts, ACountThatIsNotANumberNamesNoAction) {
   }
 }
 
-constexpr std::uint32_t kPanel = 39, kMenu = 33, kScrollPane = 49;
+constexpr std::uint32_t kPanel = 39, kMenu = 33, kComboBox = 11;
 const ObjectRef kObject{":1.1", "/o"};
 
 // Facts fetched from the peer into entries kept here, as the accessibility area keeps them.
@@ -134,19 +134,19 @@ TEST(AtspiElementFacts, ChildListsAreReadWithinTheBoundAndNeverWholeWhenLarge) {
 }
 
 TEST(AtspiElementFacts, ChildRolesComeFromTheChildrensOwnFacts) {
-  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kScrollPane, 3));
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kComboBox, 3));
   ASSERT_TRUE(peer.client());
   Entries entries(peer);
   entries.fetch(kObject, fact_part::children);
   EXPECT_EQ(entries.facts[kObject].childRoles.size(), 3U);
-  EXPECT_EQ(entries.facts[kObject].childRoles[2], kScrollPane);
+  EXPECT_EQ(entries.facts[kObject].childRoles[2], kComboBox);
   // The children's roles are theirs: asking for them again asks nothing.
   int roles = peer.callsTo("GetRole");
   EXPECT_EQ(roles, 4);
   ObjectRef child{":1.1", "/child/2"};
   entries.fetch(child, fact_part::role);
   EXPECT_EQ(peer.callsTo("GetRole"), roles);
-  EXPECT_EQ(entries.facts[child].role, kScrollPane);
+  EXPECT_EQ(entries.facts[child].role, kComboBox);
 }
 
 // GTK 4's answers for an entry whose visibility is off, holding "hidden".

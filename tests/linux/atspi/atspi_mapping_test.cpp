@@ -176,10 +176,10 @@ TEST(AtspiRoles, OnlyTheWindowRolesAreWindows) {
   }
 }
 
-TEST(AtspiRoles, ChildRolesAreReadForComboBoxesScrollPanesAndApplicationsAlone) {
-  for (std::uint32_t role : {11U, 49U, 75U}) EXPECT_TRUE(readsChildRoles(role)) << role;
+TEST(AtspiRoles, ChildRolesAreReadForComboBoxesAndApplicationsAlone) {
+  for (std::uint32_t role : {11U, 75U}) EXPECT_TRUE(readsChildRoles(role)) << role;
   for (std::uint32_t role = 0; role < 140; ++role) {
-    if (role == 11 || role == 49 || role == 75) continue;
+    if (role == 11 || role == 75) continue;
     EXPECT_FALSE(readsChildRoles(role)) << role;
     for (std::uint64_t states : {std::uint64_t{0}, ~std::uint64_t{0}}) {
       EXPECT_EQ(axRole(role, states, {79, 48, 23}), axRole(role, states, {})) << role;
@@ -249,26 +249,33 @@ TEST(AtspiActions, PressIsTheFirstPressLikeActionByIndex) {
   auto qtSpinBox = factsOfRole(52);
   qtSpinBox.actionNames = std::vector<std::string>{"Increase", "Decrease", "SetFocus"};
   EXPECT_FALSE(pressActionIndex(qtSpinBox));
-  EXPECT_EQ(actionsIn(actionNamesFrom(qtSpinBox)), std::vector<std::string>{});
+  EXPECT_EQ(actionsIn(actionNamesFrom(qtSpinBox, std::nullopt)), std::vector<std::string>{});
   auto unknown = factsOfRole(43);
   EXPECT_FALSE(pressActionIndex(unknown));  // the action names could not be read
-  EXPECT_EQ(actionsIn(actionNamesFrom(frame)), std::vector<std::string>{"AXPress"});
-  EXPECT_EQ(actionsIn(actionNamesFrom(password)), std::vector<std::string>{});
+  EXPECT_EQ(actionsIn(actionNamesFrom(frame, std::nullopt)), std::vector<std::string>{"AXPress"});
+  EXPECT_EQ(actionsIn(actionNamesFrom(password, std::nullopt)), std::vector<std::string>{});
   ElementFacts gone;
-  EXPECT_EQ(actionNamesFrom(gone).code, kCannotComplete);
+  EXPECT_EQ(actionNamesFrom(gone, std::nullopt).code, kCannotComplete);
 }
 
-TEST(AtspiActions, ScrollPaneScrollsByPageOnlyWhenItsVerticalBarCanMove) {
-  auto pane = factsOfRole(49);
-  EXPECT_EQ(actionsIn(actionNamesFrom(pane)), std::vector<std::string>{});
-  pane.verticalScrollBar = ScrollBarFacts{{":1.2", "/bar"}, 0, 0, 5470};
-  EXPECT_EQ(actionsIn(actionNamesFrom(pane)),
-            (std::vector<std::string>{"AXScrollUpByPage", "AXScrollDownByPage"}));
-  pane.verticalScrollBar->maximum = 0;  // everything fits: nothing to scroll
-  EXPECT_FALSE(canScrollByPage(pane));
-  auto panel = factsOfRole(39);
-  panel.verticalScrollBar = ScrollBarFacts{{":1.2", "/bar"}, 0, 0, 100};
-  EXPECT_FALSE(canScrollByPage(panel));
+TEST(AtspiActions, ScrollAreasScrollByPageOnlyWhenTheirVerticalBarCanMove) {
+  std::optional<ScrollBarFacts> bar = ScrollBarFacts{{":1.2", "/bar"}, 0, 0, 5470};
+  // A scroll pane, and a filler (Qt's scroll area).
+  for (std::uint32_t role : {49U, 20U}) {
+    auto area = factsOfRole(role);
+    EXPECT_EQ(actionsIn(actionNamesFrom(area, std::nullopt)), std::vector<std::string>{});
+    EXPECT_EQ(actionsIn(actionNamesFrom(area, bar)),
+              (std::vector<std::string>{"AXScrollUpByPage", "AXScrollDownByPage"}))
+        << role;
+    auto fits = bar;
+    fits->maximum = 0;  // everything fits: nothing to scroll
+    EXPECT_FALSE(canScrollByPage(area, fits)) << role;
+  }
+  for (std::uint32_t role = 0; role < 140; ++role) {
+    EXPECT_EQ(mayHoldScrollBars(role), role == 49 || role == 20) << role;
+  }
+  EXPECT_FALSE(canScrollByPage(factsOfRole(39), bar));  // a panel
+  EXPECT_FALSE(canScrollByPage(ElementFacts{}, bar));   // a role that could not be read
 }
 
 TEST(AtspiActions, ScrolledValueMovesOnePageAndStaysInRange) {
@@ -279,6 +286,33 @@ TEST(AtspiActions, ScrolledValueMovesOnePageAndStaysInRange) {
   EXPECT_EQ(scrolledValue(bar, 547, false), 5470);
   bar.maximum = -3;  // a garbled range keeps to its minimum
   EXPECT_EQ(scrolledValue(bar, 547, false), 0);
+}
+
+TEST(AtspiActions, AScrollTookEffectWhenItMovedThatWayOrTheBarWasAtItsEnd) {
+  struct Case {
+    double current;
+    bool up;
+    double after;
+    bool tookEffect;
+  } cases[] = {
+      {500, false, 650, true},    // moved down a page
+      {500, true, 350, true},     // moved up a page
+      {800, false, 850, true},    // moved part of a page, to the end
+      {500, false, 500, false},   // accepted and ignored, as Java does
+      {500, true, 500, false},    //   either way
+      {500, false, 350, false},   // moved the other way
+      {0, true, 0, true},         // at the top already
+      {1000, false, 1000, true},  // at the maximum already
+      {850, false, 850, true},    // within a page of it: GTK 4's end, whose maximum is the height
+      {849, false, 849, false},   //   one short of it
+      {0, false, 0, false},       // at the top, asked down
+      {1000, true, 1000, false},  // at the maximum, asked up
+  };
+  for (const auto& c : cases) {
+    ScrollBarFacts before{{}, c.current, 0, 1000};
+    EXPECT_EQ(scrollTookEffect(before, 150, c.up, c.after), c.tookEffect)
+        << c.current << (c.up ? " up to " : " down to ") << c.after;
+  }
 }
 
 TEST(AtspiAttributes, RoleSubroleAndTitle) {

@@ -15,6 +15,7 @@
 #include "platform/linux/atspi/element_facts_fetch.h"
 #include "platform/linux/atspi/kept_facts.h"
 #include "platform/linux/atspi/registry_frames.h"
+#include "platform/linux/atspi/scroll_bar.h"
 #include "platform/linux/atspi/web_content_wake.h"
 
 #include <algorithm>
@@ -67,9 +68,9 @@ unsigned partsOfAttribute(const std::string& name) {
   return 0;
 }
 
-// The parts a scroll pane's actions read: its scroll bar comes with its children.
+// The parts a scroll area's actions read: its scroll bars are among its children.
 unsigned partsOfActionsForRole(std::uint32_t role) {
-  return role == atspi_role::scrollPane ? fact_part::children : 0U;
+  return mayHoldScrollBars(role) ? fact_part::children : 0U;
 }
 
 class AtspiBackend final : public AtspiAccessibility {
@@ -123,8 +124,9 @@ class AtspiBackend final : public AtspiAccessibility {
   AttributeResult actionNames(const Element& element) override {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, {}};
-    return actionNamesFrom(
-        factsOf(*target, fact_part::role | fact_part::interfaces, partsOfActionsForRole));
+    const auto& facts =
+        factsOf(*target, fact_part::role | fact_part::interfaces, partsOfActionsForRole);
+    return actionNamesFrom(facts, verticalScrollBarOf(*target, facts));
   }
 
   SettableResult isAttributeSettable(const Element& element, const std::string& name) override {
@@ -245,6 +247,23 @@ class AtspiBackend final : public AtspiAccessibility {
     return {0, AttributeValue(std::move(list))};
   }
 
+  // The vertical scroll bar among a scroll area's "AXChildren", as the translation gives them:
+  // Qt puts its bars in a filler beside the viewport, which the translation leaves out.
+  std::optional<ScrollBarFacts> verticalScrollBarOf(const AtspiElement& element,
+                                                    const ElementFacts& facts) {
+    if (!facts.role || !mayHoldScrollBars(*facts.role) || !facts.children) return std::nullopt;
+    auto& link = *element.link();
+    KeptSource source(*this, link);
+    std::vector<ObjectRef> bars;
+    for (auto& child : translatedChildren(facts, source)) {
+      auto known = kept_.known(child);
+      if (child.busName == link.busName() && known && known->role == atspi_role::scrollBar) {
+        bars.push_back(std::move(child));
+      }
+    }
+    return fetchVerticalScrollBar(link.channel(), bars);
+  }
+
   std::shared_ptr<ApplicationLink> linkNamed(const std::string& busName,
                                              std::uint64_t timeoutMicros) {
     auto& link = links_[busName];
@@ -302,17 +321,11 @@ class AtspiBackend final : public AtspiAccessibility {
     }
     bool up = action == "AXScrollUpByPage";
     if (!up && action != "AXScrollDownByPage") return kActionUnsupported;
-    if (!canScrollByPage(facts)) return kActionUnsupported;
+    auto bar = verticalScrollBarOf(element, facts);
+    if (!canScrollByPage(facts, bar)) return kActionUnsupported;
     auto height = fetchHeight(channel, element.object().path);
     if (!height || *height <= 0) return kCannotComplete;
-    const auto& bar = *facts.verticalScrollBar;
-    double target = scrolledValue(bar, double(*height), up);
-    auto reply = callAlone(channel, bar.object.path, "org.freedesktop.DBus.Properties", "Set",
-                           [target](sd_bus_message* message) {
-                             return sd_bus_message_append(message, "ssv", kValueInterface,
-                                                          "CurrentValue", "d", target);
-                           });
-    return reply ? 0 : kCannotComplete;
+    return scrollByPage(channel, *bar, double(*height), up);
   }
 
   AccessibilityCode setText(const AtspiElement& element, const std::string& value) {

@@ -16,7 +16,7 @@ namespace helper::platform::linux_desktop {
 
 // AT-SPI role numbers that the child rules test by name.
 namespace atspi_role {
-inline constexpr std::uint32_t filler = 20, glassPane = 24, layeredPane = 30, menu = 33, panel = 39,
+inline constexpr std::uint32_t glassPane = 24, layeredPane = 30, menu = 33, panel = 39,
                                popupMenu = 41, rootPane = 46, section = 85, redundantObject = 86;
 }  // namespace atspi_role
 

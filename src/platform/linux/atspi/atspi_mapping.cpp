@@ -222,7 +222,7 @@ std::string axRole(std::uint32_t role, std::uint64_t states,
 
 bool readsChildRoles(std::uint32_t role) {
   using namespace atspi_role;
-  return role == comboBox || role == scrollPane || role == application;
+  return role == comboBox || role == application;
 }
 
 bool isWindowRole(std::uint32_t role) {
@@ -245,9 +245,13 @@ std::optional<std::size_t> pressActionIndex(const ElementFacts& facts) {
   return std::nullopt;
 }
 
-bool canScrollByPage(const ElementFacts& facts) {
-  return facts.role == atspi_role::scrollPane && facts.verticalScrollBar &&
-         facts.verticalScrollBar->maximum > facts.verticalScrollBar->minimum;
+bool mayHoldScrollBars(std::uint32_t role) {
+  return role == atspi_role::scrollPane || role == atspi_role::filler;
+}
+
+bool canScrollByPage(const ElementFacts& facts, const std::optional<ScrollBarFacts>& verticalBar) {
+  return facts.role && mayHoldScrollBars(*facts.role) && verticalBar &&
+         verticalBar->maximum > verticalBar->minimum;
 }
 
 bool hasInterface(const ElementFacts& facts, const char* interface) {
@@ -308,11 +312,12 @@ AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name
   return {kAttributeUnsupported, {}};
 }
 
-AttributeResult actionNamesFrom(const ElementFacts& facts) {
+AttributeResult actionNamesFrom(const ElementFacts& facts,
+                                const std::optional<ScrollBarFacts>& verticalBar) {
   if (!facts.role) return {kCannotComplete, {}};
   AttributeList names;
   if (pressActionIndex(facts)) names.emplace_back(std::string("AXPress"));
-  if (canScrollByPage(facts)) {
+  if (canScrollByPage(facts, verticalBar)) {
     names.emplace_back(std::string("AXScrollUpByPage"));
     names.emplace_back(std::string("AXScrollDownByPage"));
   }
@@ -322,6 +327,11 @@ AttributeResult actionNamesFrom(const ElementFacts& facts) {
 double scrolledValue(const ScrollBarFacts& bar, double page, bool up) {
   double target = up ? bar.current - page : bar.current + page;
   return std::clamp(target, bar.minimum, std::max(bar.minimum, bar.maximum));
+}
+
+bool scrollTookEffect(const ScrollBarFacts& before, double page, bool up, double after) {
+  if (up) return after < before.current || before.current <= before.minimum;
+  return after > before.current || before.current >= before.maximum - page;
 }
 
 }  // namespace helper::platform::linux_desktop

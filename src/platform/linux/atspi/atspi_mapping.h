@@ -20,9 +20,9 @@ namespace helper::platform::linux_desktop {
 // AT-SPI role numbers that translation tests by name.
 namespace atspi_role {
 inline constexpr std::uint32_t alert = 2, checkBox = 7, comboBox = 11, dialog = 16,
-                               fileChooser = 19, frame = 23, passwordText = 40, scrollBar = 48,
-                               scrollPane = 49, spinButton = 52, text = 61, window = 69,
-                               paragraph = 73, application = 75, entry = 79;
+                               fileChooser = 19, filler = 20, frame = 23, passwordText = 40,
+                               scrollBar = 48, scrollPane = 49, spinButton = 52, text = 61,
+                               window = 69, paragraph = 73, application = 75, entry = 79;
 }  // namespace atspi_role
 
 // AT-SPI state bits that translation reads.
@@ -47,7 +47,7 @@ struct ObjectRef {
   }
 };
 
-// The Value interface of a scroll bar.
+// The Value interface of a scroll bar (of the object that holds it for the bar).
 struct ScrollBarFacts {
   ObjectRef object;
   double current = 0;
@@ -72,7 +72,6 @@ struct ElementFacts {
   std::optional<std::vector<ObjectRef>> children;        // within the bound of atspi_children.h
   std::vector<std::optional<std::uint32_t>> childRoles;  // of the first children, in order,
                                                          // where the translation reads them
-  std::optional<ScrollBarFacts> verticalScrollBar;       // scroll panes only
   unsigned asked = 0;  // the parts asked so far (element_fact_parts.h); a part asked and still
                        // empty failed
 };
@@ -84,8 +83,7 @@ using ElementMaker = std::function<Element(const ObjectRef&)>;
 std::string axRole(std::uint32_t role, std::uint64_t states,
                    const std::vector<std::optional<std::uint32_t>>& childRoles);
 // Whether the translation of an element of this role reads its children's roles: a combo box's
-// (an entry makes it editable), a scroll pane's (its scroll bar) and an application's (its
-// windows).
+// (an entry makes it editable) and an application's (its windows).
 bool readsChildRoles(std::uint32_t role);
 // Whether an AT-SPI role is a top-level window (frame, window, dialog, alert, file chooser).
 bool isWindowRole(std::uint32_t role);
@@ -93,8 +91,12 @@ bool isWindowRole(std::uint32_t role);
 bool isPressAction(const std::string& name, std::uint32_t role);
 // The index of the element's first press action, or nothing.
 std::optional<std::size_t> pressActionIndex(const ElementFacts& facts);
-// Whether the element is a scroll pane whose vertical scroll bar can move.
-bool canScrollByPage(const ElementFacts& facts);
+// Whether an element of this role may be a scroll area, with scroll bars among its
+// "AXChildren": a scroll pane, or a filler (what Qt gives its scroll areas).
+bool mayHoldScrollBars(std::uint32_t role);
+// Whether the element is a scroll area whose vertical scroll bar (found among its children)
+// can move.
+bool canScrollByPage(const ElementFacts& facts, const std::optional<ScrollBarFacts>& verticalBar);
 // Whether the element hides its text from view: a password text, or a text or entry that
 // shows another first character than it holds (GTK 4 gives an entry whose visibility is off
 // the role of plain text, and answers its whole text to anyone asking by offsets).
@@ -106,10 +108,17 @@ bool valueSettable(const ElementFacts& facts);
 // translation's (children_translation.h).
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement);
-// The element's AX action names as a list of strings; fails when the role is unknown.
-AttributeResult actionNamesFrom(const ElementFacts& facts);
+// The element's AX action names as a list of strings, with its vertical scroll bar where it
+// has one; fails when the role is unknown.
+AttributeResult actionNamesFrom(const ElementFacts& facts,
+                                const std::optional<ScrollBarFacts>& verticalBar);
 // The scroll bar's value one page up or down from its current value, kept in its range.
 double scrolledValue(const ScrollBarFacts& bar, double page, bool up);
+// Whether a scroll by a page up or down did what it could, from the bar's value before it and
+// the value read back after it: it moved that way, or it could not since the bar was already
+// at its end that way. The end down is taken as within a page of the maximum: GTK 4 gives the
+// whole content's height as a bar's maximum, where GTK 3, Qt and Java give it less the page.
+bool scrollTookEffect(const ScrollBarFacts& before, double page, bool up, double after);
 // Whether a set of interface names holds one.
 bool hasInterface(const ElementFacts& facts, const char* interface);
 

@@ -142,12 +142,12 @@ std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply) {
   return objects;
 }
 
-std::optional<std::int32_t> readExtentsHeight(sd_bus_message* reply) {
+std::optional<ExtentsSize> readExtentsSize(sd_bus_message* reply) {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
   if (!rewound(reply) || sd_bus_message_read(reply, "(iiii)", &x, &y, &width, &height) <= 0) {
     return std::nullopt;
   }
-  return height;
+  return ExtentsSize{width, height};
 }
 
 }  // namespace helper::platform::linux_desktop

@@ -37,7 +37,13 @@ std::optional<std::vector<std::string>> readStrings(sd_bus_message* reply);
 std::optional<ObjectRef> readObjectRef(sd_bus_message* reply);
 // A list of object references ("a(so)").
 std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply);
-// A rectangle ("(iiii)"): its height.
-std::optional<std::int32_t> readExtentsHeight(sd_bus_message* reply);
+// The size of a rectangle.
+struct ExtentsSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const ExtentsSize&, const ExtentsSize&) = default;
+};
+// A rectangle ("(iiii)"): its size.
+std::optional<ExtentsSize> readExtentsSize(sd_bus_message* reply);
 
 }  // namespace helper::platform::linux_desktop

@@ -19,7 +19,7 @@ inline constexpr unsigned name = 1U << 2;
 inline constexpr unsigned interfaces = 1U << 3;
 inline constexpr unsigned childCount = 1U << 4;
 // The child list; it needs the role, the states and the child count first. With it come the
-// roles of the children where the translation reads them, and a scroll pane's scroll bar.
+// roles of the children where the translation reads them.
 inline constexpr unsigned children = 1U << 5;
 inline constexpr unsigned all = (1U << 6) - 1;
 }  // namespace fact_part

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kComponent = "org.a11y.atspi.Component";
 // More actions than any toolkit lists; a garbled count asks for no more than this.
 constexpr std::int32_t kActionLimit = 32;
 // AT-SPI's text boundary of one character.
@@ -34,7 +33,7 @@ std::int32_t countFrom(double number, std::int32_t limit) {
 class FactsFetch {
  public:
   FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf)
-      : channel_(channel), ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
+      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
 
   void want(const FactsWanted& wanted) {
     Job& job = jobFor(wanted.object);
@@ -302,7 +301,7 @@ class FactsFetch {
     }
   }
 
-  // After the rounds: the child roles from the children's entries, and a scroll pane's bar.
+  // After the rounds: the child roles from the children's entries.
   void afterChildList(Job& job) {
     auto& facts = *job.facts;
     if (!facts.role || !facts.children) return;
@@ -314,12 +313,8 @@ class FactsFetch {
         facts.childRoles[i] = entryOf_(child).role;
       }
     }
-    if (*facts.role == atspi_role::scrollPane) {
-      facts.verticalScrollBar = fetchVerticalScrollBar(channel_, facts);
-    }
   }
 
-  BusChannel& channel_;
   const std::string& ownBusName_;
   const FactsEntry& entryOf_;
   BusBatch batch_;
@@ -348,54 +343,6 @@ ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
   fetchFacts(channel, ownBusName, {{object, fact_part::all, nullptr}},
              [&entries](const ObjectRef& entry) -> ElementFacts& { return entries[entry]; });
   return std::move(entries[object]);
-}
-
-std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel,
-                                                     const ElementFacts& pane) {
-  if (!pane.children) return std::nullopt;
-  struct Candidate {
-    ObjectRef object;
-    std::optional<std::uint64_t> states;
-    std::optional<double> current, minimum, maximum;
-  };
-  std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < pane.childRoles.size(); ++i) {
-    if (pane.childRoles[i] == atspi_role::scrollBar)
-      candidates.push_back({(*pane.children)[i], {}, {}, {}, {}});
-  }
-  if (candidates.empty()) return std::nullopt;
-  BusBatch batch(channel);
-  for (auto& candidate : candidates) {
-    const auto& path = candidate.object.path;
-    batch.call(path, kAccessible, "GetState", noArguments,
-               [&candidate](sd_bus_message* reply) { candidate.states = readStates(reply); });
-    batch.call(
-        path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
-        [&candidate](sd_bus_message* reply) { candidate.current = readNumberProperty(reply); });
-    batch.call(
-        path, kProperties, "Get", propertyOf(kValueInterface, "MinimumValue"),
-        [&candidate](sd_bus_message* reply) { candidate.minimum = readNumberProperty(reply); });
-    batch.call(
-        path, kProperties, "Get", propertyOf(kValueInterface, "MaximumValue"),
-        [&candidate](sd_bus_message* reply) { candidate.maximum = readNumberProperty(reply); });
-  }
-  batch.run();
-  for (const auto& candidate : candidates) {
-    bool vertical = candidate.states && ((*candidate.states >> atspi_state::vertical) & 1U);
-    if (vertical && candidate.current && candidate.minimum && candidate.maximum) {
-      return ScrollBarFacts{candidate.object, *candidate.current, *candidate.minimum,
-                            *candidate.maximum};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::int32_t> fetchHeight(BusChannel& channel, const std::string& path) {
-  auto reply = callAlone(channel, path, kComponent, "GetExtents", [](sd_bus_message* message) {
-    std::uint32_t windowCoordinates = 1;
-    return sd_bus_message_append_basic(message, 'u', &windowCoordinates);
-  });
-  return readExtentsHeight(reply.get());
 }
 
 std::optional<std::string> fetchWholeText(BusChannel& channel, const std::string& path) {

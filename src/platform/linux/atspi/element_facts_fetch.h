@@ -27,12 +27,6 @@ void fetchFacts(BusChannel& channel, const std::string& ownBusName,
 ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
                                const std::string& ownBusName);
 
-// The vertical scroll bar among a scroll pane's children (with their roles), or nothing.
-std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel, const ElementFacts& pane);
-
-// The visible height of a component, or nothing.
-std::optional<std::int32_t> fetchHeight(BusChannel& channel, const std::string& path);
-
 // The whole text of a text element, asked by its length (CharacterCount, then GetText to it):
 // GTK 4 answers a read to the end (-1) with "". Nothing when either call failed.
 std::optional<std::string> fetchWholeText(BusChannel& channel, const std::string& path);
