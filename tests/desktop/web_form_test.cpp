@@ -1,6 +1,6 @@
-// Snapshot and press of the real helper against the browsers on the form page of apps/,
-// opened from its file: Chromium told to expose its web content, Chromium not told (the
-// helper wakes it), and Firefox ESR. Each check reads back what the page then shows.
+// Snapshot, press, setValue and scroll of the real helper against the browsers on the form
+// page of apps/, opened from its file: Chromium told to expose its web content, Chromium not
+// told (the helper wakes it), and Firefox ESR. Each check reads back what the page then shows.
 #include "atspi_requests.h"
 #include "harness/temp_dir.h"
 
@@ -141,6 +141,21 @@ TEST_P(WebForm, WritingTheTextFieldIsRefusedAndItKeepsItsText) {
   request["expectedValueHash"] = name["valueHash"];
   expectErrorLine(runNativeHelper(request), kUnsupported, "setValue");
   EXPECT_EQ(recordOf(snapshotOf(target_), "AXTextField", "Name")["value"], "hello");
+}
+
+// Neither browser gives a scrolled pane a scroll bar with a value (Chromium lists no scroll bar
+// at all, Firefox's scroll panes hold none), so nothing of the page offers a scroll, and the
+// long log refuses one.
+TEST_P(WebForm, TheLongLogOffersNoScrollAndRefusesOne) {
+  auto snapshot = formSnapshot();
+  ASSERT_TRUE(snapshot.is_object());
+  auto log = recordOf(snapshot, "AXGroup", "Log");
+  ASSERT_TRUE(log.is_object());
+  EXPECT_TRUE(showsText(snapshot, "Line 1"));
+  for (const auto& record : snapshot["elements"]) {
+    EXPECT_EQ(record["scroll"], json::array()) << record["role"] << " " << record["title"];
+  }
+  expectErrorLine(runNativeHelper(actionOn(target_, "scroll", log)), kUnsupported, "scroll");
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, WebForm,
