@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A small, deterministic Qt 6 application (PyQt6) for the accessibility end-to-end tests.
 
-Window "Quenlark Qt Form": a check box "Subscribe", a push button "Apply", a line edit "Name"
-holding "hello" and a label "Status: idle".
+Window "Quenlark Qt Form" (a plain QWidget: a top level Qt calls a filler): a check box
+"Subscribe", a push button "Apply", a line edit "Name" holding "hello", a label "Status: idle"
+and a workspace (QMdiArea) holding one inner window "Quenlark Notes" with a label "Notes".
 
 Usage: qt_form_app.py STATE_FILE
 The application rewrites STATE_FILE (JSON, replaced atomically) whenever what it shows
@@ -14,8 +15,8 @@ import os
 import sys
 
 from PyQt6.QtCore import QTimer
-from PyQt6.QtWidgets import (QApplication, QCheckBox, QLabel, QLineEdit, QPushButton,
-                             QVBoxLayout, QWidget)
+from PyQt6.QtWidgets import (QApplication, QCheckBox, QLabel, QLineEdit, QMdiArea,
+                             QPushButton, QVBoxLayout, QWidget)
 
 
 class FormWindow(QWidget):
@@ -42,6 +43,12 @@ class FormWindow(QWidget):
         self.status = QLabel("Status: idle")
         layout.addWidget(self.status)
 
+        self.workspace = QMdiArea()
+        notes = self.workspace.addSubWindow(QLabel("Notes"))
+        notes.setWindowTitle("Quenlark Notes")
+        notes.show()
+        layout.addWidget(self.workspace)
+
     def on_apply(self):
         self.applied += 1
         self.status.setText("Status: applied %d" % self.applied)
@@ -62,7 +69,7 @@ class FormWindow(QWidget):
 def main():
     application = QApplication(sys.argv[:1])
     window = FormWindow(sys.argv[1])
-    window.resize(360, 200)
+    window.resize(360, 360)
     window.show()
     QTimer.singleShot(0, window.write_state)
     sys.exit(application.exec())
