@@ -1,13 +1,17 @@
-// The real helper against LibreOffice Writer through its GTK 3 front end, on a document of one
+// The real helper against LibreOffice through its GTK 3 front end. Writer, on a document of one
 // sentence: the document's text is recorded, a menu item chosen from snapshots opens its
 // dialog on screen, and the OK of a modal dialog pressed from a snapshot closes it and does
-// what the dialog says (a page break: the status bar reads a second page).
+// what the dialog says (a page break: the status bar reads a second page). Calc: a sheet that
+// says it holds 2,147,483,647 cells is recorded by its first ones, and neither the snapshot
+// nor an action through the sheet makes Calc take more memory.
 #include "atspi_requests.h"
 #include "harness/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace helper::testing::desktop {
@@ -38,12 +42,13 @@ json recordHolding(const json& snapshot, const std::string& text) {
   return nullptr;
 }
 
-class Writer : public ::testing::Test {
+// An office application of its own profile (without the tip of the day), started on the
+// arguments given and showing the window of this title.
+class Office : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void start(const std::vector<std::string>& arguments, const std::string& windowTitle) {
     // The office process itself, not its launcher, so that its pid is the one registered. A
-    // new profile (without the tip of the day) is made by a first run that ends at once, as
-    // the launcher would restart it.
+    // new profile is made by a first run that ends at once, as the launcher would restart it.
     std::filesystem::create_directories(profile_.path() / "user");
     std::filesystem::copy_file(DESKTOP_APPS "/libreoffice_registrymodifications.xcu",
                                profile_.path() / "user" / "registrymodifications.xcu");
@@ -53,11 +58,11 @@ class Writer : public ::testing::Test {
                         kGtk3FrontEnd);
       ASSERT_TRUE(waitUntil([&] { return !first.running(); }));
     }
-    auto document = documents_.write("quenlark.txt", kSentence + "\n");
-    writer_.emplace(std::vector<std::string>{kSoffice, "--norestore", profile, document},
-                    kGtk3FrontEnd);
-    ASSERT_TRUE(waitUntil([&] { return showsWindow(*writer_, kWindowTitle); }));
-    target_ = {writer_->pid(), bundleIdOf(writer_->pid())};
+    std::vector<std::string> argv = {kSoffice, "--norestore", profile};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    office_.emplace(argv, kGtk3FrontEnd);
+    ASSERT_TRUE(waitUntil([&] { return showsWindow(*office_, windowTitle); }));
+    target_ = {office_->pid(), bundleIdOf(office_->pid())};
     ASSERT_FALSE(target_.bundleId.empty());
   }
 
@@ -88,8 +93,16 @@ class Writer : public ::testing::Test {
 
   TempDir profile_;
   TempDir documents_;
-  std::optional<Application> writer_;
+  std::optional<Application> office_;
   Target target_;
+};
+
+class Writer : public Office {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(
+        start({documents_.write("quenlark.txt", kSentence + "\n")}, kWindowTitle));
+  }
 };
 
 TEST_F(Writer, TheDocumentsTextIsRecordedInItsWindow) {
@@ -110,9 +123,9 @@ TEST_F(Writer, AMenuItemChosenFromItsMenuOpensItsDialog) {
   EXPECT_EQ(menu["windowTitle"], kWindowTitle);
   press(menu);
   auto item = waitForRecord("AXMenuItem", "Go to Page...");
-  EXPECT_FALSE(showsWindow(*writer_, "Go to Page"));
+  EXPECT_FALSE(showsWindow(*office_, "Go to Page"));
   press(item);
-  EXPECT_TRUE(waitUntil([&] { return showsWindow(*writer_, "Go to Page"); }));
+  EXPECT_TRUE(waitUntil([&] { return showsWindow(*office_, "Go to Page"); }));
 }
 
 TEST_F(Writer, TheOkOfAModalDialogPressedClosesItAndDoesWhatItSays) {
@@ -134,9 +147,53 @@ TEST_F(Writer, TheOkOfAModalDialogPressedClosesItAndDoesWhatItSays) {
   press(pageBreak);
   press(ok);
 
-  EXPECT_TRUE(waitUntil([&] { return !showsWindow(*writer_, "Insert Break"); }));
+  EXPECT_TRUE(waitUntil([&] { return !showsWindow(*office_, "Insert Break"); }));
   EXPECT_TRUE(waitUntil([&] { return applicationShows("Page 2 of 2"); }));
   EXPECT_TRUE(recordOf(snapshotOf(target_), "AXWindow", "Insert Break").is_null());
+}
+
+// The resident memory of a process, in kB; 0 when it cannot be read.
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+class Calc : public Office {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start({"--calc"}, "Untitled 1 - LibreOffice Calc"));
+  }
+};
+
+TEST_F(Calc, TheSheetIsRecordedByItsFirstCellsAndAnActionThroughItTakesNoMemory) {
+  json first;
+  ASSERT_TRUE(waitUntil([&] {
+    first = recordOf(snapshotOf(target_), "AXCell", "A1");
+    return first.is_object();
+  }));
+  auto before = residentKilobytes(target_.pid);
+  ASSERT_GT(before, 0);
+  auto snapshot = snapshotOf(target_);
+  auto sheet = recordOf(snapshot, "AXTable", "Sheet Sheet1");
+  ASSERT_TRUE(sheet.is_object());
+  const auto& elements = snapshot["elements"];
+  auto cells = std::count_if(elements.begin(), elements.end(),
+                             [](const json& record) { return record["role"] == "AXCell"; });
+  EXPECT_EQ(cells, 100);  // the first hundred of the sheet's children
+  EXPECT_TRUE(recordOf(snapshot, "AXCell", "A1").is_object());
+  EXPECT_TRUE(recordOf(snapshot, "AXCell", "B1").is_object());
+
+  // A press on a cell follows its path through the sheet; a cell has nothing to press.
+  auto cell = recordOf(snapshot, "AXCell", "B1");
+  expectErrorLine(runNativeHelper(actionOn(target_, "press", cell)),
+                  "The selected control does not support this action.", "cell");
+  // Asking a sheet for all its cells took gigabytes; what the office holds now is what it held.
+  EXPECT_LT(residentKilobytes(target_.pid), before + before / 4) << before;
+  EXPECT_TRUE(recordOf(snapshotOf(target_), "AXCell", "A1").is_object());
 }
 
 }  // namespace
