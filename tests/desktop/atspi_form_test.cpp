@@ -141,6 +141,7 @@ TEST_P(AtspiQtForm, TheTopLevelIsTheWindowAndTheInnerWindowAGroupInIt) {
   EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
                           [](const json& record) { return record["role"] == "AXWindow"; }),
             1);
+  expectFewUnknownRoles(snapshot);
 }
 
 TEST_P(AtspiForm, PressTogglesTheCheckBoxAndClicksTheButton) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,6 +74,17 @@ inline nlohmann::json editableRecordOf(const nlohmann::json& snapshot, const std
     if (record["role"] == role && record["editable"] == true) return record;
   }
   return nullptr;
+}
+
+// Checks that at most a tenth of a snapshot's records read "AXUnknown": nearly every record has
+// the role a host would see for the same control on macOS.
+inline void expectFewUnknownRoles(const nlohmann::json& snapshot) {
+  const auto& records = snapshot["elements"];
+  ASSERT_FALSE(records.empty());
+  auto unknown = std::count_if(records.begin(), records.end(), [](const nlohmann::json& record) {
+    return record["role"] == "AXUnknown";
+  });
+  EXPECT_LE(double(unknown), 0.1 * double(records.size())) << unknown << " of " << records.size();
 }
 
 // An action request about one record of a snapshot, as the host copies it.

@@ -108,11 +108,7 @@ TEST_P(WebForm, SnapshotRecordsTheFormsControlsAndTexts) {
   EXPECT_TRUE(recordOf(snapshot, "AXWebArea", "Quenlark Web Form").is_object());
   EXPECT_TRUE(showsText(snapshot, "Status: idle"));
   EXPECT_TRUE(showsText(snapshot, "Subscribed: no"));
-  // Nearly every record has the role a host would see for the same control.
-  const auto& elements = snapshot["elements"];
-  auto unknown = std::count_if(elements.begin(), elements.end(),
-                               [](const json& record) { return record["role"] == "AXUnknown"; });
-  EXPECT_LE(double(unknown), 0.1 * double(elements.size())) << unknown << " of " << elements.size();
+  expectFewUnknownRoles(snapshot);
 }
 
 TEST_P(WebForm, PressingTheButtonAndTheCheckBoxChangesWhatThePageShows) {
