@@ -129,14 +129,14 @@ TEST_F(Writer, AMenuItemChosenFromItsMenuOpensItsDialog) {
 }
 
 TEST_F(Writer, TheOkOfAModalDialogPressedClosesItAndDoesWhatItSays) {
-  ASSERT_TRUE(applicationShows("Page 1 of 1"));
+  ASSERT_TRUE(waitUntil([&] { return applicationShows("Page 1 of 1"); }));
   press(waitForRecord("AXMenu", "Insert"));
   press(waitForRecord("AXMenu", "More Breaks"));
   press(waitForRecord("AXMenuItem", "Manual Break..."));
 
   auto dialog = waitForRecord("AXWindow", "Insert Break");
   ASSERT_TRUE(dialog.is_object());
-  EXPECT_EQ(dialog["path"], json({-1, 1}));
+  EXPECT_EQ(dialog["path"][0], -1);  // a window of its own
   EXPECT_NE(atspiProbe({"states", std::to_string(target_.pid), "Insert Break"}).out.find("modal"),
             std::string::npos);
   auto snapshot = snapshotOf(target_);

@@ -63,9 +63,9 @@ class WebForm : public ::testing::TestWithParam<Launch> {
     ASSERT_FALSE(target_.bundleId.empty());
   }
 
-  // The first snapshot that shows the page loaded: its button and check box pressable, in a
-  // window titled with the page's title. Browsers fill new content in over time (Firefox
-  // names it and gives it actions, one element after another, up to about 2 s after load;
+  // The first snapshot that shows the page loaded: its document named, its button and check box
+  // pressable, in a window titled with the page's title. Browsers fill new content in over time
+  // (Firefox names it and gives it actions, one element after another, up to about 2 s after load;
   // Chromium titles the window after it shows the page), so it is asked again until then, for
   // up to 90 s (a loaded machine is slow to lay a page out); null when that never came.
   json formSnapshot() const {
@@ -75,7 +75,8 @@ class WebForm : public ::testing::TestWithParam<Launch> {
           snapshot = snapshotOf(target_);
           auto apply = recordOf(snapshot, "AXButton", "Apply");
           auto subscribe = recordOf(snapshot, "AXCheckBox", "Subscribe");
-          return apply.is_object() && apply["press"] == true && subscribe.is_object() &&
+          return recordOf(snapshot, "AXWebArea", "Quenlark Web Form").is_object() &&
+                 apply.is_object() && apply["press"] == true && subscribe.is_object() &&
                  subscribe["press"] == true &&
                  apply["windowTitle"].get<std::string>().rfind("Quenlark Web Form", 0) == 0;
         },
@@ -105,7 +106,6 @@ TEST_P(WebForm, SnapshotRecordsTheFormsControlsAndTexts) {
     EXPECT_EQ((*record)["path"][0], -1);  // reached from the window
   }
   EXPECT_EQ(name["value"], "hello");
-  EXPECT_TRUE(recordOf(snapshot, "AXWebArea", "Quenlark Web Form").is_object());
   EXPECT_TRUE(showsText(snapshot, "Status: idle"));
   EXPECT_TRUE(showsText(snapshot, "Subscribed: no"));
   expectFewUnknownRoles(snapshot);
