@@ -1,9 +1,12 @@
 // Snapshot, press, setValue and scroll of the real helper against the form applications of
-// GTK 3 and Qt 6 (Qt with its own action names): the records show what the application shows,
-// and each action changes what it shows.
+// GTK 3 and Qt 6 (Qt with its own action names and its top level a filler): the records show
+// what the application shows, and each action changes what it shows.
 #include "atspi_requests.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace helper::testing::desktop {
 namespace {
@@ -39,6 +42,9 @@ class AtspiForm : public ::testing::TestWithParam<Toolkit> {
 
 // What only the GTK 3 form has: a second window and a password field.
 class AtspiGtkForm : public AtspiForm {};
+// What only the Qt form has: a plain top-level widget, which Qt calls a filler, and a workspace
+// holding an inner window, which Qt calls a frame.
+class AtspiQtForm : public AtspiForm {};
 
 TEST_P(AtspiForm, SnapshotRecordsTheFormsControls) {
   auto snapshot = snapshotOf(target());
@@ -114,6 +120,30 @@ TEST_P(AtspiGtkForm, SnapshotRecordsWhatTheWindowsShow) {
   EXPECT_EQ(snapshot["elements"].size(), 13U);
   EXPECT_EQ(recordOf(snapshot, "AXCheckBox", "Subscribe")["path"], json({-1, 0, 0}));
   EXPECT_EQ(recordOf(snapshot, "AXScrollArea", "Log")["path"], json({-1, 0, 5}));
+}
+
+// As macOS shows them: the top level is the window, everything in it is reached from it and
+// carries its title, and the inner window is a group of it.
+TEST_P(AtspiQtForm, TheTopLevelIsTheWindowAndTheInnerWindowAGroupInIt) {
+  auto snapshot = snapshotOf(target());
+  auto window = recordOf(snapshot, "AXWindow", "Quenlark Qt Form");
+  ASSERT_TRUE(window.is_object());
+  EXPECT_EQ(window["path"], json({-1, 0}));
+  EXPECT_EQ(window["windowTitle"], "Quenlark Qt Form");
+  const std::pair<const char*, const char*> inside[] = {
+      {"AXCheckBox", "Subscribe"},      {"AXButton", "Apply"},         {"AXTextField", "Name"},
+      {"AXStaticText", "Status: idle"}, {"AXGroup", "Quenlark Notes"}, {"AXStaticText", "Notes"}};
+  for (const auto& [role, title] : inside) {
+    auto record = recordOf(snapshot, role, title);
+    ASSERT_TRUE(record.is_object()) << role << " " << title;
+    EXPECT_EQ(record["windowTitle"], "Quenlark Qt Form") << title;
+    EXPECT_EQ(record["path"][0], -1) << title;
+  }
+  const auto& elements = snapshot["elements"];
+  EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
+                          [](const json& record) { return record["role"] == "AXWindow"; }),
+            1);
+  expectFewUnknownRoles(snapshot);
 }
 
 TEST_P(AtspiForm, PressTogglesTheCheckBoxAndClicksTheButton) {
@@ -218,6 +248,7 @@ std::string toolkitName(const ::testing::TestParamInfo<Toolkit>& toolkit) {
 }
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiForm, ::testing::Values(kGtk3, kQt6), toolkitName);
 INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiGtkForm, ::testing::Values(kGtk3), toolkitName);
+INSTANTIATE_TEST_SUITE_P(Toolkits, AtspiQtForm, ::testing::Values(kQt6), toolkitName);
 
 }  // namespace
 }  // namespace helper::testing::desktop

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -90,6 +91,17 @@ inline nlohmann::json snapshotWith(const Target& target, const std::string& role
       },
       std::chrono::seconds(60), std::chrono::milliseconds(250));
   return found;
+}
+
+// Checks that at most a tenth of a snapshot's records read "AXUnknown": nearly every record has
+// the role a host would see for the same control on macOS.
+inline void expectFewUnknownRoles(const nlohmann::json& snapshot) {
+  const auto& records = snapshot["elements"];
+  ASSERT_FALSE(records.empty());
+  auto unknown = std::count_if(records.begin(), records.end(), [](const nlohmann::json& record) {
+    return record["role"] == "AXUnknown";
+  });
+  EXPECT_LE(double(unknown), 0.1 * double(records.size())) << unknown << " of " << records.size();
 }
 
 // An action request about one record of a snapshot, as the host copies it.

@@ -17,6 +17,7 @@ TEST(AtspiWidgetFactory, Gtk3RecordsAreWhatAnotherClientReads) {
   ASSERT_FALSE(target.bundleId.empty());
   auto snapshot = snapshotOf(target);
   expectRecordsAnotherClientReads(target, snapshot);
+  expectFewUnknownRoles(snapshot);
   const auto& records = snapshot["elements"];
   auto check = recordOf(snapshot, "AXCheckBox", "checkbutton");
   ASSERT_TRUE(check.is_object());
@@ -36,6 +37,7 @@ TEST(AtspiWidgetFactory, Gtk4ShowsItsWidgetsAndAnEntryTakesNewText) {
   auto snapshot = snapshotOf(target);
   const auto& records = snapshot["elements"];
   EXPECT_EQ(records.size(), 300U);
+  expectFewUnknownRoles(snapshot);
   auto password = recordOf(snapshot, "AXSecureTextField", "GtkPasswordEntry");
   ASSERT_TRUE(password.is_object());
   EXPECT_EQ(password["value"], "[Private input]");

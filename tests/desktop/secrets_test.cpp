@@ -89,6 +89,8 @@ TEST(Secrets, JavaHidesItsPasswordField) {
   ASSERT_FALSE(target.bundleId.empty());
   expectPrivateAndRefused(target, "Password", "java-secret");
   EXPECT_EQ(app.state()["password"], "java-secret");
+  // Swing's records have the roles macOS shows for the same controls.
+  expectFewUnknownRoles(snapshotOf(target));
 }
 
 // A browser showing the secret form; the page reports its input's value in its title.

@@ -1,6 +1,6 @@
-// Snapshot and press of the real helper against the browsers on the form page of apps/,
-// opened from its file: Chromium told to expose its web content, Chromium not told (the
-// helper wakes it), and Firefox ESR. Each check reads back what the page then shows.
+// Snapshot, press, setValue and scroll of the real helper against the browsers on the form
+// page of apps/, opened from its file: Chromium told to expose its web content, Chromium not
+// told (the helper wakes it), and Firefox ESR. Each check reads back what the page then shows.
 #include "atspi_requests.h"
 #include "harness/temp_dir.h"
 
@@ -63,9 +63,9 @@ class WebForm : public ::testing::TestWithParam<Launch> {
     ASSERT_FALSE(target_.bundleId.empty());
   }
 
-  // The first snapshot that shows the page loaded: its button and check box pressable, in a
-  // window titled with the page's title. Browsers fill new content in over time (Firefox
-  // names it and gives it actions, one element after another, up to about 2 s after load;
+  // The first snapshot that shows the page loaded: its document named, its button and check box
+  // pressable, in a window titled with the page's title. Browsers fill new content in over time
+  // (Firefox names it and gives it actions, one element after another, up to about 2 s after load;
   // Chromium titles the window after it shows the page), so it is asked again until then, for
   // up to 90 s (a loaded machine is slow to lay a page out); null when that never came.
   json formSnapshot() const {
@@ -75,7 +75,8 @@ class WebForm : public ::testing::TestWithParam<Launch> {
           snapshot = snapshotOf(target_);
           auto apply = recordOf(snapshot, "AXButton", "Apply");
           auto subscribe = recordOf(snapshot, "AXCheckBox", "Subscribe");
-          return apply.is_object() && apply["press"] == true && subscribe.is_object() &&
+          return recordOf(snapshot, "AXWebArea", "Quenlark Web Form").is_object() &&
+                 apply.is_object() && apply["press"] == true && subscribe.is_object() &&
                  subscribe["press"] == true &&
                  apply["windowTitle"].get<std::string>().rfind("Quenlark Web Form", 0) == 0;
         },
@@ -105,14 +106,9 @@ TEST_P(WebForm, SnapshotRecordsTheFormsControlsAndTexts) {
     EXPECT_EQ((*record)["path"][0], -1);  // reached from the window
   }
   EXPECT_EQ(name["value"], "hello");
-  EXPECT_TRUE(recordOf(snapshot, "AXWebArea", "Quenlark Web Form").is_object());
   EXPECT_TRUE(showsText(snapshot, "Status: idle"));
   EXPECT_TRUE(showsText(snapshot, "Subscribed: no"));
-  // Nearly every record has the role a host would see for the same control.
-  const auto& elements = snapshot["elements"];
-  auto unknown = std::count_if(elements.begin(), elements.end(),
-                               [](const json& record) { return record["role"] == "AXUnknown"; });
-  EXPECT_LE(double(unknown), 0.1 * double(elements.size())) << unknown << " of " << elements.size();
+  expectFewUnknownRoles(snapshot);
 }
 
 TEST_P(WebForm, PressingTheButtonAndTheCheckBoxChangesWhatThePageShows) {
@@ -141,6 +137,21 @@ TEST_P(WebForm, WritingTheTextFieldIsRefusedAndItKeepsItsText) {
   request["expectedValueHash"] = name["valueHash"];
   expectErrorLine(runNativeHelper(request), kUnsupported, "setValue");
   EXPECT_EQ(recordOf(snapshotOf(target_), "AXTextField", "Name")["value"], "hello");
+}
+
+// Neither browser gives a scrolled pane a scroll bar with a value (Chromium lists no scroll bar
+// at all, Firefox's scroll panes hold none), so nothing of the page offers a scroll, and the
+// long log refuses one.
+TEST_P(WebForm, TheLongLogOffersNoScrollAndRefusesOne) {
+  auto snapshot = formSnapshot();
+  ASSERT_TRUE(snapshot.is_object());
+  auto log = recordOf(snapshot, "AXGroup", "Log");
+  ASSERT_TRUE(log.is_object());
+  EXPECT_TRUE(showsText(snapshot, "Line 1"));
+  for (const auto& record : snapshot["elements"]) {
+    EXPECT_EQ(record["scroll"], json::array()) << record["role"] << " " << record["title"];
+  }
+  expectErrorLine(runNativeHelper(actionOn(target_, "scroll", log)), kUnsupported, "scroll");
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, WebForm,

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Walks an application's accessibility tree with pyatspi the way a snapshot does (its
 windows first, then the application; 300 records, paths of at most 12 entries, 100 children
-per element, window children before the others, nothing below a password field) and prints
+per element, the application's windows before its other children, nothing below a password
+field) and prints
 each element's path and name as one JSON list: what the tests compare the helper's records
 with, read through a second, independent client.
 
@@ -22,8 +23,10 @@ import pyatspi
 
 RECORD_LIMIT, DEPTH_LIMIT, CHILD_LIMIT, WINDOW_LIMIT = 300, 13, 100, 20
 NESTING_LIMIT, OBJECT_LIMIT = 12, 400
+# The roles of an application's children that are its windows: Qt gives a plain top-level
+# widget the role filler. Below the top level no element is a window.
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG,
-                pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER}
+                pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_FILLER}
 MENU_ROLES = {pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
 LAYOUT_ROLES = {pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SECTION,
                 pyatspi.ROLE_REDUNDANT_OBJECT, pyatspi.ROLE_ROOT_PANE,
@@ -128,8 +131,13 @@ def walk(element, path, nodes, visited):
     if role_of(element) == pyatspi.ROLE_PASSWORD_TEXT:
         return
     kids = list(enumerate(children(element)))
-    windows = [(i, kid) for i, kid in kids if role_of(kid) in WINDOW_ROLES]
-    others = [(i, kid) for i, kid in kids if role_of(kid) not in WINDOW_ROLES]
+    top_levels = set(element) if role_of(element) == pyatspi.ROLE_APPLICATION else set()
+
+    def window(kid):
+        return kid in top_levels and role_of(kid) in WINDOW_ROLES
+
+    windows = [(i, kid) for i, kid in kids if window(kid)]
+    others = [(i, kid) for i, kid in kids if not window(kid)]
     for i, kid in windows + others:
         walk(kid, path + [i], nodes, visited)
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A small, deterministic Qt 6 application (PyQt6) for the accessibility end-to-end tests.
 
-Window "Quenlark Qt Form": a check box "Subscribe", a push button "Apply", a line edit "Name"
-holding "hello", a label "Status: idle" and a scroll area "Log" of 60 lines, 150 pixels high.
+Window "Quenlark Qt Form" (a plain QWidget: a top level Qt calls a filler): a check box
+"Subscribe", a push button "Apply", a line edit "Name" holding "hello", a label "Status: idle",
+a scroll area "Log" of 60 lines, 150 pixels high, and a workspace (QMdiArea) holding one inner
+window "Quenlark Notes" with a label "Notes".
 
 Usage: qt_form_app.py STATE_FILE
 The application rewrites STATE_FILE (JSON, replaced atomically) whenever what it shows
@@ -15,8 +17,8 @@ import os
 import sys
 
 from PyQt6.QtCore import QTimer
-from PyQt6.QtWidgets import (QApplication, QCheckBox, QLabel, QLineEdit, QPushButton,
-                             QScrollArea, QVBoxLayout, QWidget)
+from PyQt6.QtWidgets import (QApplication, QCheckBox, QLabel, QLineEdit, QMdiArea,
+                             QPushButton, QScrollArea, QVBoxLayout, QWidget)
 
 
 class FormWindow(QWidget):
@@ -49,6 +51,12 @@ class FormWindow(QWidget):
         self.log.setWidget(QLabel("\n".join("Line %d" % line for line in range(1, 61))))
         self.log.verticalScrollBar().valueChanged.connect(self.write_state)
         layout.addWidget(self.log)
+
+        self.workspace = QMdiArea()
+        notes = self.workspace.addSubWindow(QLabel("Notes"))
+        notes.setWindowTitle("Quenlark Notes")
+        notes.show()
+        layout.addWidget(self.workspace)
 
     def on_apply(self):
         self.applied += 1

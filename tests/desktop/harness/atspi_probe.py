@@ -6,6 +6,8 @@ Usage: atspi_probe.py registered PID   exit 0 when an application of PID is on t
        atspi_probe.py showing PID      exit 0 when PID's application shows a top-level window
        atspi_probe.py states PID NAME  prints the states of the first element named NAME in
                                        tree order (state names, sorted, on one line)
+       atspi_probe.py shows PID TEXT   exit 0 when an element on screen (it and each element
+                                       above it showing) is named TEXT or holds TEXT as its text
 """
 import sys
 
@@ -41,6 +43,21 @@ def first_named(element, name, depth=0):
     return None
 
 
+def text_of(element):
+    if "Text" not in element.get_interfaces():
+        return None
+    return element.queryText().getText(0, -1)
+
+
+def shows_text(element, text, depth=0):
+    if not element.getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    if element.name == text or text_of(element) == text:
+        return True
+    return depth < 30 and any(child is not None and shows_text(child, text, depth + 1)
+                              for child in element)
+
+
 def main(argv):
     command, pid = argv[1], int(argv[2])
     application = application_of(pid)
@@ -50,6 +67,9 @@ def main(argv):
         print(application.name)
     if command == "showing":
         return 0 if shows_window(application) else 1
+    if command == "shows":
+        return 0 if any(window is not None and shows_text(window, argv[3])
+                        for window in application) else 1
     if command == "states":
         element = first_named(application, argv[3])
         if element is None:

@@ -176,6 +176,37 @@ TEST(AtspiRoles, OnlyTheWindowRolesAreWindows) {
   }
 }
 
+// A top level of a window role or Qt's filler is a window; a window role below the top level
+// (Qt's MDI children, inner frames) is a group; where that is not known, the table says.
+TEST(AtspiRoles, WhereAnElementStandsMakesItAWindowOrAGroup) {
+  struct Case {
+    std::uint32_t role;
+    TreeLevel level;
+    const char* axRole;
+  } cases[] = {
+      {23, TreeLevel::topLevel, "AXWindow"}, {23, TreeLevel::inner, "AXGroup"},
+      {23, TreeLevel::unknown, "AXWindow"},  {16, TreeLevel::inner, "AXGroup"},
+      {69, TreeLevel::inner, "AXGroup"},     {20, TreeLevel::topLevel, "AXWindow"},
+      {20, TreeLevel::inner, "AXGroup"},     {20, TreeLevel::unknown, "AXGroup"},
+      {39, TreeLevel::topLevel, "AXGroup"},  {64, TreeLevel::topLevel, "AXHelpTag"},
+      {28, TreeLevel::inner, "AXGroup"},     {43, TreeLevel::topLevel, "AXButton"},
+      {61, TreeLevel::inner, "AXTextField"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(axRoleAt(c.role, 0, {}, c.level), c.axRole)
+        << c.role << " at " << static_cast<int>(c.level);
+  }
+  for (std::uint32_t role = 0; role < 140; ++role) {
+    EXPECT_EQ(axRoleAt(role, 0, {}, TreeLevel::unknown), axRole(role, 0, {})) << role;
+    EXPECT_EQ(isTopLevelRole(role), isWindowRole(role) || role == 20) << role;
+  }
+  auto filler = factsOfRole(20);
+  EXPECT_EQ(stringIn(attributeFrom(filler, "AXRole", makeRef, TreeLevel::topLevel)), "AXWindow");
+  EXPECT_EQ(stringIn(attributeFrom(filler, "AXRole", makeRef)), "AXGroup");
+  auto frame = factsOfRole(23);
+  EXPECT_EQ(stringIn(attributeFrom(frame, "AXRole", makeRef, TreeLevel::inner)), "AXGroup");
+}
+
 TEST(AtspiRoles, ChildRolesAreReadForComboBoxesAndApplicationsAlone) {
   for (std::uint32_t role : {11U, 75U}) EXPECT_TRUE(readsChildRoles(role)) << role;
   for (std::uint32_t role = 0; role < 140; ++role) {
@@ -402,14 +433,13 @@ TEST(AtspiAttributes, ValueComesFromTextElseFromTheValueInterface) {
 
 TEST(AtspiAttributes, WindowsAreTheWindowChildrenOfTheApplicationOnly) {
   auto application = factsOfRole(75);
-  application.children = std::vector<ObjectRef>{{":1.5", "/frame"},
-                                                {":1.5", "/tooltip"},
-                                                {":1.5", "/dialog"},
-                                                {":1.5", "/unknown"},
-                                                {":1.5", "/window"}};
-  application.childRoles = {23, 64, 16, std::nullopt, 69};
+  application.children = std::vector<ObjectRef>{
+      {":1.5", "/frame"},  {":1.5", "/tooltip"}, {":1.5", "/dialog"}, {":1.5", "/unknown"},
+      {":1.5", "/window"}, {":1.5", "/filler"},  {":1.5", "/panel"}};
+  // Qt's plain top-level widget is a filler.
+  application.childRoles = {23, 64, 16, std::nullopt, 69, 20, 39};
   EXPECT_EQ(pathsIn(attributeFrom(application, "AXWindows", makeRef)),
-            (std::vector<std::string>{"/frame", "/dialog", "/window"}));
+            (std::vector<std::string>{"/frame", "/dialog", "/window", "/filler"}));
   auto frame = factsOfRole(23);
   EXPECT_EQ(attributeFrom(frame, "AXWindows", makeRef).code, kAttributeUnsupported);
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -117,8 +118,9 @@ class AtspiBackend final : public AtspiAccessibility {
     if (!target) return {kCannotComplete, {}};
     if (name == "AXChildren") return childrenOf(*target);
     PartsForRole partsForRole = name == "AXRole" ? partsOfAxRole : nullptr;
-    return attributeFrom(factsOf(*target, partsOfAttribute(name), partsForRole), name,
-                         elementMaker(target->link()));
+    const auto& facts = factsOf(*target, partsOfAttribute(name), partsForRole);
+    if (name == "AXWindows") noteTopLevels(*target, facts);
+    return attributeFrom(facts, name, elementMaker(target->link()), levelOf(*target));
   }
 
   AttributeResult actionNames(const Element& element) override {
@@ -238,6 +240,7 @@ class AtspiBackend final : public AtspiAccessibility {
   AttributeResult childrenOf(const AtspiElement& element) {
     const auto& facts = factsOf(element, fact_part::children, nullptr);
     if (!facts.children) return {kCannotComplete, {}};
+    noteTopLevels(element, facts);
     KeptSource source(*this, *element.link());
     auto children = translatedChildren(facts, source);
     auto makeElement = elementMaker(element.link());
@@ -262,6 +265,20 @@ class AtspiBackend final : public AtspiAccessibility {
       }
     }
     return fetchVerticalScrollBar(link.channel(), bars);
+  }
+
+  // Keeps an application's own children, as AT-SPI lists them, as its top levels.
+  void noteTopLevels(const AtspiElement& element, const ElementFacts& facts) {
+    if (facts.role != atspi_role::application || !facts.children) return;
+    auto& known = topLevels_[element.object().busName];
+    known.insert(facts.children->begin(), facts.children->end());
+  }
+
+  // Where the element stands: known once its application's child list has been read.
+  TreeLevel levelOf(const AtspiElement& element) const {
+    auto found = topLevels_.find(element.object().busName);
+    if (found == topLevels_.end()) return TreeLevel::unknown;
+    return found->second.contains(element.object()) ? TreeLevel::topLevel : TreeLevel::inner;
   }
 
   std::shared_ptr<ApplicationLink> linkNamed(const std::string& busName,
@@ -356,6 +373,10 @@ class AtspiBackend final : public AtspiAccessibility {
   AccessibilityBus bus_;
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
   KeptFacts kept_;
+  // The top levels of each application whose child list was read, by its bus name: what tells
+  // a window from a frame inside one. Kept for the request, since what a request acts on was
+  // found from its application.
+  std::map<std::string, std::unordered_set<ObjectRef, ObjectRefHash>> topLevels_;
   WebContentWake webContent_;
   FactsEntry entryOf_ = [this](const ObjectRef& object) -> ElementFacts& {
     return kept_.entryOf(object);

@@ -13,8 +13,8 @@ namespace {
 // The AX role of each AT-SPI role, indexed by its number (AT-SPI's role enumeration, whose
 // numbers are the values on the bus): the role macOS gives the same control, as AppKit names
 // its own and the browsers' macOS accessibility names web content. "AXUnknown" only where
-// macOS has nothing like it. No role but the top-level window roles is an "AXWindow": the
-// walk puts windows first by that role, and the application's windows are those roles.
+// macOS has nothing like it. No role but the top-level window roles is an "AXWindow" here: the
+// walk puts windows first by that role; where an element stands refines it (axRoleAt).
 constexpr std::array<const char*, 131> kRoles{{
     "AXUnknown",          // 0 invalid
     "AXStaticText",       // 1 accelerator label
@@ -189,7 +189,7 @@ std::optional<std::int32_t> firstCodePoint(const std::string& text) {
 std::vector<ObjectRef> windowsAmongChildren(const ElementFacts& facts) {
   std::vector<ObjectRef> windows;
   for (std::size_t i = 0; i < facts.children->size() && i < facts.childRoles.size(); ++i) {
-    if (facts.childRoles[i] && isWindowRole(*facts.childRoles[i])) {
+    if (facts.childRoles[i] && isTopLevelRole(*facts.childRoles[i])) {
       windows.push_back((*facts.children)[i]);
     }
   }
@@ -228,6 +228,15 @@ bool readsChildRoles(std::uint32_t role) {
 bool isWindowRole(std::uint32_t role) {
   using namespace atspi_role;
   return role == frame || role == window || role == dialog || role == alert || role == fileChooser;
+}
+
+bool isTopLevelRole(std::uint32_t role) { return isWindowRole(role) || role == 20 /* filler */; }
+
+std::string axRoleAt(std::uint32_t role, std::uint64_t states,
+                     const std::vector<std::optional<std::uint32_t>>& childRoles, TreeLevel level) {
+  if (level == TreeLevel::topLevel && isTopLevelRole(role)) return "AXWindow";
+  if (level == TreeLevel::inner && isWindowRole(role)) return "AXGroup";
+  return axRole(role, states, childRoles);
 }
 
 bool isPressAction(const std::string& name, std::uint32_t role) {
@@ -276,11 +285,11 @@ bool valueSettable(const ElementFacts& facts) {
 }
 
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
-                              const ElementMaker& makeElement) {
+                              const ElementMaker& makeElement, TreeLevel level) {
   if (name == "AXRole") {
     if (!facts.role || !facts.states) return {kCannotComplete, {}};
     if (hidesText(facts)) return {0, AttributeValue(std::string(kSecureTextField))};
-    return {0, AttributeValue(axRole(*facts.role, *facts.states, facts.childRoles))};
+    return {0, AttributeValue(axRoleAt(*facts.role, *facts.states, facts.childRoles, level))};
   }
   if (name == "AXSubrole") {
     if (!facts.role) return {kCannotComplete, {}};

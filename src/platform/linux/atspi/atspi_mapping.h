@@ -76,6 +76,11 @@ struct ElementFacts {
                        // empty failed
 };
 
+// Where an element stands in its application's tree, as far as the backend knows: one of the
+// application's own children (a top level), below one, or not known (the application's child
+// list was not read).
+enum class TreeLevel { unknown, topLevel, inner };
+
 // Makes the seam's element for an object of the same application.
 using ElementMaker = std::function<Element(const ObjectRef&)>;
 
@@ -87,6 +92,14 @@ std::string axRole(std::uint32_t role, std::uint64_t states,
 bool readsChildRoles(std::uint32_t role);
 // Whether an AT-SPI role is a top-level window (frame, window, dialog, alert, file chooser).
 bool isWindowRole(std::uint32_t role);
+// Whether an application's child of this role is one of its windows: the window roles, and
+// filler, the role Qt gives a top-level widget that is neither a main window nor a dialog.
+bool isTopLevelRole(std::uint32_t role);
+// The AX role of an element where it stands: "AXWindow" for a top level of a top-level role
+// (Qt's top-level filler too), "AXGroup" for a window role below the top level (Qt's MDI
+// children and inner frames: macOS has windows at the top level alone), else axRole's.
+std::string axRoleAt(std::uint32_t role, std::uint64_t states,
+                     const std::vector<std::optional<std::uint32_t>>& childRoles, TreeLevel level);
 // Whether the action name, in any case, is a press on an element of this role.
 bool isPressAction(const std::string& name, std::uint32_t role);
 // The index of the element's first press action, or nothing.
@@ -104,10 +117,11 @@ bool hidesText(const ElementFacts& facts);
 // Whether "AXValue" can be set: editable text that the element's state calls editable and
 // that does not hide its text.
 bool valueSettable(const ElementFacts& facts);
-// The value of a named attribute, or the code of its failure; "AXChildren" is the
-// translation's (children_translation.h).
+// The value of a named attribute of an element standing at the level given, or the code of its
+// failure; "AXChildren" is the translation's (children_translation.h).
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
-                              const ElementMaker& makeElement);
+                              const ElementMaker& makeElement,
+                              TreeLevel level = TreeLevel::unknown);
 // The element's AX action names as a list of strings, with its vertical scroll bar where it
 // has one; fails when the role is unknown.
 AttributeResult actionNamesFrom(const ElementFacts& facts,

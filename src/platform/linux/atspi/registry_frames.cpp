@@ -58,7 +58,7 @@ void requestWindows(ApplicationWindows& windows) {
 }
 
 bool showingWindow(const Child& child) {
-  return child.role && isWindowRole(*child.role) && child.states &&
+  return child.role && isTopLevelRole(*child.role) && child.states &&
          ((*child.states >> atspi_state::showing) & 1U);
 }
 
