@@ -206,9 +206,13 @@ AttributeResult elementListOf(const std::vector<ObjectRef>& objects,
 
 }  // namespace
 
+bool axRoleReadsStates(std::uint32_t role) {
+  return role == atspi_role::text || role == atspi_role::entry;
+}
+
 std::string axRole(std::uint32_t role, std::uint64_t states,
                    const std::vector<std::optional<std::uint32_t>>& childRoles) {
-  if (role == atspi_role::text || role == atspi_role::entry) {
+  if (axRoleReadsStates(role)) {
     return hasState(states, atspi_state::multiLine) ? "AXTextArea" : "AXTextField";
   }
   if (role == atspi_role::comboBox) {
@@ -287,9 +291,11 @@ bool valueSettable(const ElementFacts& facts) {
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement, TreeLevel level) {
   if (name == "AXRole") {
-    if (!facts.role || !facts.states) return {kCannotComplete, {}};
+    if (!facts.role) return {kCannotComplete, {}};
+    if (axRoleReadsStates(*facts.role) && !facts.states) return {kCannotComplete, {}};
     if (hidesText(facts)) return {0, AttributeValue(std::string(kSecureTextField))};
-    return {0, AttributeValue(axRoleAt(*facts.role, *facts.states, facts.childRoles, level))};
+    return {0, AttributeValue(
+                   axRoleAt(*facts.role, facts.states.value_or(0), facts.childRoles, level))};
   }
   if (name == "AXSubrole") {
     if (!facts.role) return {kCannotComplete, {}};
