@@ -1,0 +1,152 @@
+"""Real applications for the AT-SPI benchmarks, under the throwaway desktop whose environment
+the caller runs in: each started in a process group of its own (ended by that group's id, which
+is its pid), found on the helper's application list, and waited for by condition.
+"""
+import json
+import os
+import signal
+import subprocess
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+APPS = os.path.join(REPO, "tests", "desktop", "apps")
+SOFFICE = "/usr/lib/libreoffice/program/soffice.bin"
+# What Qt needs to join the accessibility bus on the throwaway desktop, as in the tests.
+QT_VARIABLES = {"QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                "QT_QPA_PLATFORM": "xcb"}
+# LibreOffice through GTK's bridge, as in the tests.
+LIBREOFFICE_VARIABLES = {"SAL_USE_VCLPLUGIN": "gtk3"}
+
+
+def wait_for(condition, limit=120, what="a condition"):
+    """Polls the condition until it gives something true; raises once the limit has passed."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise TimeoutError("gave up waiting for " + what)
+
+
+def cpu_seconds(pid):
+    """The processor time of the process's threads now running, to the nanosecond (the
+    scheduler's own count; /proc/PID/stat counts in ticks of 10 ms)."""
+    total = 0
+    tasks = "/proc/%d/task" % pid
+    for task in os.listdir(tasks):
+        try:
+            with open(os.path.join(tasks, task, "schedstat")) as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):  # a thread that just ended
+            continue
+    return total / 1e9
+
+
+def wait_until_idle(pid, limit=300, share=0.05):
+    """Returns once the process used under this share of a CPU over half a second (an
+    application that animates something, such as the widget factory's spinner, never drops
+    to 5%)."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        before = cpu_seconds(pid)
+        time.sleep(0.5)
+        if cpu_seconds(pid) - before < share / 2:
+            return
+
+
+def accessibility_bus_pid():
+    """The pid of this desktop's accessibility bus daemon (its socket is in the desktop's
+    runtime directory); None when there is none."""
+    socket = "unix:path=" + os.path.join(os.environ["XDG_RUNTIME_DIR"], "at-spi") + "/"
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                words = cmdline.read().decode(errors="replace").split("\0")
+        except (OSError, ValueError):
+            continue
+        if words[0].endswith("dbus-daemon") and \
+                any(word.startswith("--address=" + socket) for word in words):
+            return int(entry)
+    return None
+
+
+class Application:
+    """A started application; ends its process group when the block ends."""
+
+    def __init__(self, argv, log, variables=None):
+        environment = dict(os.environ, **(variables or {}))
+        with open(log, "w") as out:
+            self.process = subprocess.Popen(argv, env=environment, stdin=subprocess.DEVNULL,
+                                            stdout=out, stderr=subprocess.STDOUT,
+                                            start_new_session=True)
+        self.pid = self.process.pid
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
+
+    def stop(self):
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(self.pid, sig)
+            except ProcessLookupError:
+                return
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                continue
+            # The group's other members (a browser's helpers) may outlive its leader briefly.
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                try:
+                    os.killpg(self.pid, 0)
+                except ProcessLookupError:
+                    return
+                time.sleep(0.05)
+
+
+def helper_answer(helper, request, timeout=60):
+    """The helper's answer line to the request, as JSON; {} when there was none."""
+    done = subprocess.run([helper], input=json.dumps(request), capture_output=True, text=True,
+                          timeout=timeout)
+    try:
+        return json.loads(done.stdout)
+    except ValueError:
+        return {}
+
+
+def bundle_of(helper, pid, limit=120):
+    """The bundle identifier the helper lists the application under, once it lists it."""
+    def listed():
+        for app in helper_answer(helper, {"operation": "apps"}).get("apps", []):
+            if app.get("pid") == pid:
+                return app.get("bundleId")
+        return None
+    return wait_for(listed, limit, "pid %d on the helper's application list" % pid)
+
+
+def snapshot(helper, pid, bundle):
+    return helper_answer(helper, {"operation": "snapshot", "pid": pid, "bundleId": bundle})
+
+
+def first_record(answer, **fields):
+    """The first record of a snapshot whose fields have the values given; None if none has."""
+    for record in answer.get("elements", []):
+        if all(record.get(key) == value for key, value in fields.items()):
+            return record
+    return None
+
+
+def libreoffice_profile(directory):
+    """A new LibreOffice profile in the directory, made by a first run that ends at once (the
+    launcher would restart the office process after making it); its command-line option."""
+    option = "-env:UserInstallation=file://" + directory
+    first = subprocess.run([SOFFICE, "--norestore", option, "--terminate_after_init"],
+                           env=dict(os.environ, **LIBREOFFICE_VARIABLES),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    if first.returncode != 0:
+        raise RuntimeError("LibreOffice's first run failed")
+    return option
