@@ -140,6 +140,21 @@ def first_record(answer, **fields):
     return None
 
 
+def flat_document(path, kind, body):
+    """Writes a LibreOffice document in flat ODF: kind "text" or "spreadsheet", the body's
+    content as XML. Returns the path."""
+    with open(path, "w") as out:
+        out.write(
+            '<?xml version="1.0" encoding="UTF-8"?>'
+            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+            'office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.%s">'
+            '<office:body><office:%s>%s</office:%s></office:body></office:document>'
+            % (kind, kind, body, kind))
+    return path
+
+
 def libreoffice_profile(directory):
     """A new LibreOffice profile in the directory, made by a first run that ends at once (the
     launcher would restart the office process after making it); its command-line option."""

@@ -15,7 +15,7 @@ import sys
 import time
 
 from atspi_bench_apps import (LIBREOFFICE_VARIABLES, SOFFICE, Application, bundle_of,
-                              helper_answer, libreoffice_profile, snapshot, wait_for,
+                              flat_document, helper_answer, libreoffice_profile, snapshot, wait_for,
                               wait_until_idle)
 
 ROWS, COLUMNS = 40, 8
@@ -30,19 +30,9 @@ def spreadsheet(directory):
         '<table:table-cell office:value-type="float" office:value="%d"><text:p>%d</text:p>'
         '</table:table-cell>' % (r * c, r * c) for c in range(1, COLUMNS + 1))
         for r in range(1, ROWS + 1))
-    path = os.path.join(directory, "figures.fods")
-    with open(path, "w") as out:
-        out.write(
-            '<?xml version="1.0" encoding="UTF-8"?>'
-            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-            'office:version="1.3" '
-            'office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-            '<office:body><office:spreadsheet><table:table table:name="Figures">'
-            '<table:table-row>%s</table:table-row>%s</table:table></office:spreadsheet>'
-            '</office:body></office:document>' % (header, rows))
-    return path
+    return flat_document(os.path.join(directory, "figures.fods"), "spreadsheet",
+                         '<table:table table:name="Figures"><table:table-row>%s</table:table-row>'
+                         '%s</table:table>' % (header, rows))
 
 
 def memory_kb(pid):

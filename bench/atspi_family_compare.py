@@ -19,7 +19,7 @@ import time
 
 import atspi_scaling_row
 from atspi_bench_apps import (APPS, LIBREOFFICE_VARIABLES, QT_VARIABLES, SOFFICE, Application,
-                              bundle_of, first_record, libreoffice_profile,
+                              bundle_of, first_record, flat_document, libreoffice_profile,
                               snapshot, wait_for)
 
 WEB_FORM = "file://" + os.path.join(APPS, "web_form.html")
@@ -46,16 +46,7 @@ def writer_document(directory):
     body = ('<text:h text:outline-level="1">%s</text:h>%s<text:list>%s</text:list>'
             '<table:table table:name="Figures"><table:table-column table:number-columns-repeated='
             '"3"/>%s</table:table>' % (DOCUMENT_MARK, paragraphs, items, rows))
-    path = os.path.join(directory, "report.fodt")
-    with open(path, "w") as out:
-        out.write(
-            '<?xml version="1.0" encoding="UTF-8"?>'
-            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-            'office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">'
-            '<office:body><office:text>%s</office:text></office:body></office:document>' % body)
-    return path
+    return flat_document(os.path.join(directory, "report.fodt"), "text", body)
 
 
 def shows_form(answer):

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """One row of bench/atspi_scaling_compare.sh, for an application already on the registry:
 the real helper's "snapshot" request (whole processes) and the pyatspi walk of the same bounds
-(atspi_pyatspi_walk.py, walk time only), interleaved, medians (and the median of each pair's ratio); the helper's D-Bus calls per
-record from its walk in process (atspi_snapshot_bench); the processor time the application
-and the accessibility bus daemon spent on each run, and each run's own (the pyatspi walk's with its interpreter's
-start-up); and the application's CPU use in the second before the runs and in the second that
-starts 1 s after a helper request exits. A large application is still building
-its widgets when it joins the registry: the runs start once it is idle. Prints one JSON line.
+(atspi_pyatspi_walk.py, walk time only), interleaved, medians (and the median of each pair's
+ratio); the helper's D-Bus calls per record from its walk in process (atspi_snapshot_bench);
+the processor time the application and the accessibility bus daemon spent on each run, and
+each run's own (the pyatspi walk's with its interpreter's start-up); and the application's CPU
+use in the second before the runs and in the second that starts 1 s after a helper request
+exits. A large application is still building its widgets when it joins the registry: the runs
+start once it is idle. Prints one JSON line.
 
 Usage: atspi_scaling_row.py BUILD_DIR PID BUNDLE_ID [runs, default 5]
 """
