@@ -71,6 +71,41 @@ def accessibility_bus_pid():
     return None
 
 
+def offers_own_socket(pid):
+    """Whether the application of pid on the accessibility bus gives an address of a socket of
+    its own (GetApplicationBusAddress), as GTK 3's bridge does and GTK 4 and Qt do not."""
+    from gi.repository import Gio, GLib  # only the benchmarks that ask need GObject
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, GLib.VariantType("(s)"), 0, 5000).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+
+    def daemon(method, arguments, answer):
+        return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus", method, arguments,
+                             GLib.VariantType(answer), 0, 5000).unpack()[0]
+    try:
+        for name in daemon("ListNames", None, "(as)"):
+            if not name.startswith(":"):
+                continue
+            try:
+                if daemon("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)),
+                          "(u)") != pid:
+                    continue
+                own = bus.call_sync(name, "/org/a11y/atspi/accessible/root",
+                                    "org.a11y.atspi.Application", "GetApplicationBusAddress",
+                                    None, GLib.VariantType("(s)"), 0, 5000).unpack()[0]
+                if own:
+                    return True
+            except GLib.Error:  # a name that went away, or no such method
+                continue
+        return False
+    finally:
+        bus.close_sync()
+
+
 class Application:
     """A started application; ends its process group when the block ends."""
 

@@ -5,7 +5,8 @@ it was opened on and is idle, by bench/atspi_scaling_row.py: the helper's "snaps
 whole processes against the pyatspi walk of the same bounds and children, interleaved, medians
 of the times and of each pair's ratio; the helper's D-Bus calls and rounds per record from its
 walk in process; the processor time the application spent answering a helper run and a pyatspi
-run, which no client's walk can go below.
+run, which no client's walk can go below; then the helper's walk in process through the bus
+daemon and over the application's own socket, where it has one.
 Prints a table, then one JSON line per application.
 
 Usage: atspi_family_compare.py BUILD_DIR WORK_DIR [runs, default 5] [family ...]
@@ -14,13 +15,15 @@ Usage: atspi_family_compare.py BUILD_DIR WORK_DIR [runs, default 5] [family ...]
 import json
 import os
 import shutil
+import statistics
+import subprocess
 import sys
 import time
 
 import atspi_scaling_row
 from atspi_bench_apps import (APPS, LIBREOFFICE_VARIABLES, QT_VARIABLES, SOFFICE, Application,
                               bundle_of, first_record, flat_document, libreoffice_profile,
-                              snapshot, wait_for)
+                              offers_own_socket, snapshot, wait_for)
 
 WEB_FORM = "file://" + os.path.join(APPS, "web_form.html")
 CHROMIUM_OPTIONS = ["--no-first-run", "--disable-gpu", "--disable-background-networking",
@@ -104,6 +107,25 @@ def families(work):
     }
 
 
+def transport_walks(build, pid, runs):
+    """Median times of the helper's walk in process through the bus daemon and over the
+    application's own socket, interleaved; None for the second when the application has no
+    socket of its own. Run after the rest: links peer to peer stay in GTK 3's bridge and slow
+    every later request."""
+    times = {"bus": [], "peer": []} if offers_own_socket(pid) else {"bus": []}
+    for _ in range(runs):
+        for transport, found in times.items():
+            done = subprocess.run([os.path.join(build, "bench", "atspi_transport_bench"),
+                                   str(pid), transport, "measure", "1"],
+                                  capture_output=True, text=True, timeout=120)
+            if done.returncode == 0:
+                found.append(json.loads(done.stdout)["walkMs"])
+    medians = {"walkBusMs": None, "walkPeerMs": None}
+    medians.update({"walk%sMs" % transport.capitalize(): round(statistics.median(found), 1)
+                    for transport, found in times.items() if found})
+    return medians
+
+
 def measure(build, work, runs, family, definition):
     label, application, start, ready = definition
     helper = os.path.join(build, "native-helper")
@@ -112,6 +134,7 @@ def measure(build, work, runs, family, definition):
         bundle = bundle_of(helper, app.pid)
         wait_for(lambda: ready(snapshot(helper, app.pid, bundle)), 180, label + " ready")
         row = atspi_scaling_row.measure(build, app.pid, bundle, runs, IDLE_SHARE)
+        row.update(transport_walks(build, app.pid, runs))
         row.update({"family": label, "application": application, "bundleId": bundle})
         return row
 
@@ -121,9 +144,9 @@ def main():
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     chosen = sys.argv[4:]
     rows = []
-    print("%-12s %9s %10s %7s %7s %9s %8s %8s %9s %9s %6s" % (
+    print("%-12s %9s %10s %7s %7s %9s %8s %8s %9s %9s %9s %9s %9s" % (
         "family", "helper ms", "pyatspi ms", "ratio", "pairs", "records", "calls/r",
-        "rounds/r", "app ms h", "app ms p", "CPU % b/a"), flush=True)
+        "rounds/r", "app ms h", "app ms p", "bus ms h", "CPU % b/a", "walk b/p"), flush=True)
     for family, definition in families(work).items():
         if chosen and family not in chosen:
             continue
@@ -131,11 +154,13 @@ def main():
         row = measure(build, work, runs, family, definition)
         row["seconds"] = round(time.monotonic() - started, 1)
         rows.append(row)
-        print("%-12s %9.1f %10.1f %6.2fx %6.2fx %4d/%-4d %8.2f %8.2f %9.1f %9.1f %4.0f/%-4.0f" % (
+        print("%-12s %9.1f %10.1f %6.2fx %6.2fx %4d/%-4d %8.2f %8.2f %9.1f %9.1f %9.1f "
+              "%4.0f/%-4.0f %s/%s" % (
             row["family"], row["helperMs"], row["pyatspiMs"], row["speedup"], row["pairSpeedup"],
             row["helperRecords"], row["pyatspiRecords"], row["callsPerRecord"],
             row["roundsPerRecord"], row["appCpuMsHelper"], row["appCpuMsPyatspi"],
-            row["cpuPercentBefore"], row["cpuPercentAfterExit"]), flush=True)
+            row["busCpuMsHelper"], row["cpuPercentBefore"], row["cpuPercentAfterExit"],
+            row["walkBusMs"], row["walkPeerMs"]), flush=True)
     for row in rows:
         print(json.dumps(row))
 
