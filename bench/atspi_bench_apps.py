@@ -29,18 +29,28 @@ def wait_for(condition, limit=120, what="a condition"):
     raise TimeoutError("gave up waiting for " + what)
 
 
+def ticks_of(stat_path):
+    """utime + stime of a /proc stat file, in clock ticks."""
+    with open(stat_path) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
 def cpu_seconds(pid):
-    """The processor time of the process's threads now running, to the nanosecond (the
-    scheduler's own count; /proc/PID/stat counts in ticks of 10 ms)."""
-    total = 0
+    """The process's processor time: its running threads' to the nanosecond (the scheduler's
+    own count), plus what threads that ended spent, which the whole process's count in clock
+    ticks of /proc/PID/stat still holds."""
+    running_ns, running_ticks = 0, 0
     tasks = "/proc/%d/task" % pid
     for task in os.listdir(tasks):
         try:
             with open(os.path.join(tasks, task, "schedstat")) as stat:
-                total += int(stat.read().split()[0])
+                running_ns += int(stat.read().split()[0])
+            running_ticks += ticks_of(os.path.join(tasks, task, "stat"))
         except (FileNotFoundError, ProcessLookupError):  # a thread that just ended
             continue
-    return total / 1e9
+    ended_ticks = max(0, ticks_of("/proc/%d/stat" % pid) - running_ticks)
+    return running_ns / 1e9 + ended_ticks / os.sysconf("SC_CLK_TCK")
 
 
 def wait_until_idle(pid, limit=300, share=0.05):
