@@ -67,6 +67,32 @@ TEST_F(AtspiBusReading, PropertiesHoldTheirValueInAVariant) {
   EXPECT_FALSE(readBooleanProperty(name.get()));
 }
 
+TEST_F(AtspiBusReading, AccessiblePropertiesReadTogetherGiveTheNameAndTheChildCount) {
+  // As GTK 3 answers: other properties around them, one of them a dictionary of its own.
+  auto all = replyWith([](sd_bus_message* m) {
+    return sd_bus_message_append(m, "a{sv}", 4, "Description", "s", "", "Attributes", "a{ss}", 1,
+                                 "toolkit", "gtk", "Name", "s", "Apply", "ChildCount", "i", 3);
+  });
+  auto properties = readAccessibleProperties(all.get());
+  EXPECT_EQ(properties.name, "Apply");
+  EXPECT_EQ(properties.childCount, 3.0);
+  auto nameOnly = replyWith(
+      [](sd_bus_message* m) { return sd_bus_message_append(m, "a{sv}", 1, "Name", "s", ""); });
+  properties = readAccessibleProperties(nameOnly.get());
+  EXPECT_EQ(properties.name, "");
+  EXPECT_FALSE(properties.childCount);
+  // A name of another type, or no dictionary at all: nothing is known.
+  auto garbled = replyWith([](sd_bus_message* m) {
+    return sd_bus_message_append(m, "a{sv}", 2, "ChildCount", "i", 3, "Name", "u", 7U);
+  });
+  auto bare = replyWith([](sd_bus_message* m) { return sd_bus_message_append(m, "s", "Name"); });
+  for (auto* reply : {garbled.get(), bare.get(), static_cast<sd_bus_message*>(nullptr)}) {
+    properties = readAccessibleProperties(reply);
+    EXPECT_FALSE(properties.name);
+    EXPECT_FALSE(properties.childCount);
+  }
+}
+
 TEST_F(AtspiBusReading, StatesAreTwoWordsOfBits) {
   auto states = replyWith([](sd_bus_message* m) {
     return sd_bus_message_append(m, "au", 3, 1U << 7, 1U << 1, 0xffffffffU);

@@ -1,5 +1,6 @@
 // An element's facts fetched from a peer served in process: garbled answers, each part asked
-// once, and child lists read within their bound, none for a closed menu.
+// once, the states only where they are read, the name and child count together where the
+// toolkit answers so, and child lists read within their bound, none for a closed menu.
 #include "platform/linux/atspi/element_facts_fetch.h"
 
 #include "in_process_peer.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -147,6 +149,86 @@ TEST(AtspiElementFacts, ChildRolesComeFromTheChildrensOwnFacts) {
   entries.fetch(child, fact_part::role);
   EXPECT_EQ(peer.callsTo("GetRole"), roles);
   EXPECT_EQ(entries.facts[child].role, kScrollPane);
+}
+
+TEST(AtspiElementFacts, StatesAreAskedOnlyWhereTheRecordOrTheChildListReadsThem) {
+  constexpr unsigned kRecord = fact_part::all & ~fact_part::states;
+  struct Case {
+    const char* what;
+    std::uint32_t role;
+    std::int32_t childCount;
+    std::vector<std::string> interfaces;
+    std::vector<unsigned> fetches;
+    int stateCalls;
+  } cases[] = {
+      {"a button known to have no children",
+       43,
+       0,
+       {kActionInterface},
+       {fact_part::role | fact_part::childCount, kRecord},
+       0},
+      {"a box known to have children", kPanel, 2, {}, {fact_part::childCount, kRecord}, 1},
+      {"a box whose children are not counted yet", kPanel, 0, {}, {kRecord}, 1},
+      {"editable text with no children",
+       atspi_role::entry,
+       0,
+       {kEditableTextInterface},
+       {fact_part::childCount, kRecord},
+       1},
+  };
+  for (const auto& c : cases) {
+    auto answers = containerAnswers(c.role, c.childCount);
+    answers.interfaces = c.interfaces;
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    auto facts = factsOf(peer, c.fetches);
+    EXPECT_EQ(peer.callsTo("GetState"), c.stateCalls) << c.what;
+    EXPECT_EQ(facts.states.has_value(), c.stateCalls > 0) << c.what;
+    EXPECT_EQ(facts.children.value_or(std::vector<ObjectRef>{}).size(),
+              static_cast<std::size_t>(c.childCount))
+        << c.what;
+  }
+}
+
+TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswerSo) {
+  struct Case {
+    const char* toolkit;  // null: the application does not say
+    int together;         // GetAll calls
+  } cases[] = {{"gtk", 1}, {"GTK", 1}, {"Qt", 0}, {nullptr, 0}};
+  for (const auto& c : cases) {
+    PeerAnswers answers = containerAnswers(kPanel, 2);
+    answers.answerFirst = [&c](sd_bus_message* call) {
+      std::string member = sd_bus_message_get_member(call);
+      if (member == "GetAll") {
+        return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "Tools", "ChildCount", "i",
+                                          2);
+      }
+      const char* interface = nullptr;
+      const char* property = nullptr;
+      if (member != "Get" || sd_bus_message_read(call, "ss", &interface, &property) < 0) return 0;
+      sd_bus_message_rewind(call, 1);
+      if (std::string(property) == "Name") {
+        return sd_bus_reply_method_return(call, "v", "s", "Tools");
+      }
+      if (std::string(property) != "ToolkitName" || !c.toolkit) return 0;
+      return sd_bus_reply_method_return(call, "v", "s", c.toolkit);
+    };
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    PropertyReads reads;
+    // The toolkit is asked in the first round, beside the role; the later rounds follow it.
+    for (unsigned parts : {unsigned(fact_part::role), unsigned(fact_part::all)}) {
+      fetchFacts(entries.channel, ":1.1", {{kObject, parts, nullptr}}, entries.entryOf, &reads);
+    }
+    const auto& facts = entries.facts[kObject];
+    std::string what = c.toolkit ? c.toolkit : "no toolkit";
+    EXPECT_EQ(peer.callsTo("GetAll"), c.together) << what;
+    EXPECT_EQ(facts.name, "Tools") << what;
+    EXPECT_EQ(facts.childCount, 2) << what;
+    ASSERT_TRUE(facts.children) << what;
+    EXPECT_EQ(facts.children->size(), 2U) << what;
+  }
 }
 
 // GTK 4's answers for an entry whose visibility is off, holding "hidden".

@@ -59,7 +59,7 @@ const AtspiElement* atspiElementOf(const Element& element) {
 
 // The parts of the facts that reading the attribute takes, beside those its role calls for.
 unsigned partsOfAttribute(const std::string& name) {
-  if (name == "AXRole") return fact_part::role | fact_part::states;
+  if (name == "AXRole") return fact_part::role;
   if (name == "AXSubrole") return fact_part::role;
   if (name == "AXTitle") return fact_part::name;
   if (name == "AXValue") return fact_part::interfaces;
@@ -104,11 +104,13 @@ class AtspiBackend final : public AtspiAccessibility {
   }
 
   void willReadRoles(const std::vector<Element>& elements) override {
-    announce(elements, fact_part::role | fact_part::states, partsOfAxRole);
+    announce(elements, fact_part::role, partsOfAxRole);
   }
 
   void willReadFacts(const std::vector<Element>& elements) override {
-    announce(elements, fact_part::all, nullptr);
+    // The states only where the record reads them (its role, editable text) or the child list
+    // does.
+    announce(elements, fact_part::all & ~fact_part::states, partsOfAxRole);
   }
 
   AttributeResult attributeValue(const Element& element, const std::string& name) override {
@@ -131,8 +133,11 @@ class AtspiBackend final : public AtspiAccessibility {
     auto target = atspiElementOf(element);
     if (!target) return {kCannotComplete, false};
     if (name != "AXValue") return {0, false};
-    const auto& facts = factsOf(*target, fact_part::interfaces | fact_part::states, nullptr);
-    if (!facts.interfaces || !facts.states) return {kCannotComplete, false};
+    // The states come with the interfaces of editable text, and matter only there.
+    const auto& facts = factsOf(*target, fact_part::interfaces, nullptr);
+    if (!facts.interfaces) return {kCannotComplete, false};
+    if (!hasInterface(facts, kEditableTextInterface)) return {0, false};
+    if (!facts.states) return {kCannotComplete, false};
     return {0, valueSettable(facts)};
   }
 
@@ -228,7 +233,7 @@ class AtspiBackend final : public AtspiAccessibility {
     for (const auto& [busName, group] : byBusName) {
       auto link = linkNamed(busName, from.timeoutMicros());
       webContent_.wakeOnce(link->busName(), link->channel());
-      fetchFacts(link->channel(), link->busName(), group, entryOf_);
+      fetchFacts(link->channel(), link->busName(), group, entryOf_, &propertyReads_[busName]);
     }
   }
 
@@ -275,11 +280,13 @@ class AtspiBackend final : public AtspiAccessibility {
     webContent_.wakeOnce(link.busName(), link.channel());
     const auto& object = element.object();
     if (auto kept = kept_.forRead(object)) {
-      fetchFacts(link.channel(), link.busName(), {{object, parts, partsForRole}}, entryOf_);
+      fetchFacts(link.channel(), link.busName(), {{object, parts, partsForRole}}, entryOf_,
+                 &propertyReads_[link.busName()]);
       return *kept;
     }
     auto& facts = kept_.keepForRead(object);
-    fetchFacts(link.channel(), link.busName(), {{object, fact_part::all, nullptr}}, entryOf_);
+    fetchFacts(link.channel(), link.busName(), {{object, fact_part::all, nullptr}}, entryOf_,
+               &propertyReads_[link.busName()]);
     return facts;
   }
 
@@ -342,6 +349,7 @@ class AtspiBackend final : public AtspiAccessibility {
   ApplicationTransport transport_;
   AccessibilityBus bus_;
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
+  std::map<std::string, PropertyReads> propertyReads_;  // by bus name
   KeptFacts kept_;
   WebContentWake webContent_;
   FactsEntry entryOf_ = [this](const ObjectRef& object) -> ElementFacts& {

@@ -206,9 +206,13 @@ AttributeResult elementListOf(const std::vector<ObjectRef>& objects,
 
 }  // namespace
 
+bool axRoleReadsStates(std::uint32_t role) {
+  return role == atspi_role::text || role == atspi_role::entry;
+}
+
 std::string axRole(std::uint32_t role, std::uint64_t states,
                    const std::vector<std::optional<std::uint32_t>>& childRoles) {
-  if (role == atspi_role::text || role == atspi_role::entry) {
+  if (axRoleReadsStates(role)) {
     return hasState(states, atspi_state::multiLine) ? "AXTextArea" : "AXTextField";
   }
   if (role == atspi_role::comboBox) {
@@ -274,9 +278,10 @@ bool valueSettable(const ElementFacts& facts) {
 AttributeResult attributeFrom(const ElementFacts& facts, const std::string& name,
                               const ElementMaker& makeElement) {
   if (name == "AXRole") {
-    if (!facts.role || !facts.states) return {kCannotComplete, {}};
+    if (!facts.role) return {kCannotComplete, {}};
+    if (axRoleReadsStates(*facts.role) && !facts.states) return {kCannotComplete, {}};
     if (hidesText(facts)) return {0, AttributeValue(std::string(kSecureTextField))};
-    return {0, AttributeValue(axRole(*facts.role, *facts.states, facts.childRoles))};
+    return {0, AttributeValue(axRole(*facts.role, facts.states.value_or(0), facts.childRoles))};
   }
   if (name == "AXSubrole") {
     if (!facts.role) return {kCannotComplete, {}};

@@ -80,6 +80,9 @@ struct ElementFacts {
 // Makes the seam's element for an object of the same application.
 using ElementMaker = std::function<Element(const ObjectRef&)>;
 
+// Whether the AX role of an element of this role reads its states: a text's or an entry's
+// (one line or several).
+bool axRoleReadsStates(std::uint32_t role);
 // The AX role for an AT-SPI role; states and child roles refine text fields and combo boxes.
 std::string axRole(std::uint32_t role, std::uint64_t states,
                    const std::vector<std::optional<std::uint32_t>>& childRoles);

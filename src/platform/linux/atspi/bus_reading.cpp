@@ -1,10 +1,58 @@
 #include "platform/linux/atspi/bus_reading.h"
 
+#include <string_view>
+
 namespace helper::platform::linux_desktop {
 namespace {
 
 // Rewinds the reply so that each read starts from its first argument.
 bool rewound(sd_bus_message* reply) { return reply && sd_bus_message_rewind(reply, 1) >= 0; }
+
+// The number in the variant at the reply's position, of any numeric type, as a double.
+std::optional<double> readNumberVariant(sd_bus_message* reply) {
+  char type = 0;
+  const char* contents = nullptr;
+  if (sd_bus_message_peek_type(reply, &type, &contents) <= 0 || type != 'v' || !contents) {
+    return std::nullopt;
+  }
+  if (sd_bus_message_enter_container(reply, 'v', contents) <= 0) return std::nullopt;
+  // Numbers arrive as doubles from most toolkits and as integers for counts.
+  union {
+    double d;
+    std::int32_t i;
+    std::uint32_t u;
+    std::int64_t x;
+    std::uint64_t t;
+    std::int16_t n;
+    std::uint16_t q;
+    std::uint8_t y;
+  } number{};
+  char kind = contents[0];
+  if (contents[1] != '\0' || sd_bus_message_read_basic(reply, kind, &number) <= 0) {
+    return std::nullopt;
+  }
+  if (sd_bus_message_exit_container(reply) < 0) return std::nullopt;
+  switch (kind) {
+    case 'd':
+      return number.d;
+    case 'i':
+      return static_cast<double>(number.i);
+    case 'u':
+      return static_cast<double>(number.u);
+    case 'x':
+      return static_cast<double>(number.x);
+    case 't':
+      return static_cast<double>(number.t);
+    case 'n':
+      return static_cast<double>(number.n);
+    case 'q':
+      return static_cast<double>(number.q);
+    case 'y':
+      return static_cast<double>(number.y);
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -44,47 +92,7 @@ std::optional<std::string> readStringProperty(sd_bus_message* reply) {
 
 std::optional<double> readNumberProperty(sd_bus_message* reply) {
   if (!rewound(reply)) return std::nullopt;
-  char type = 0;
-  const char* contents = nullptr;
-  if (sd_bus_message_peek_type(reply, &type, &contents) <= 0 || type != 'v' || !contents) {
-    return std::nullopt;
-  }
-  if (sd_bus_message_enter_container(reply, 'v', contents) <= 0) return std::nullopt;
-  // Numbers arrive as doubles from most toolkits and as integers for counts.
-  union {
-    double d;
-    std::int32_t i;
-    std::uint32_t u;
-    std::int64_t x;
-    std::uint64_t t;
-    std::int16_t n;
-    std::uint16_t q;
-    std::uint8_t y;
-  } number{};
-  char kind = contents[0];
-  if (contents[1] != '\0' || sd_bus_message_read_basic(reply, kind, &number) <= 0) {
-    return std::nullopt;
-  }
-  switch (kind) {
-    case 'd':
-      return number.d;
-    case 'i':
-      return static_cast<double>(number.i);
-    case 'u':
-      return static_cast<double>(number.u);
-    case 'x':
-      return static_cast<double>(number.x);
-    case 't':
-      return static_cast<double>(number.t);
-    case 'n':
-      return static_cast<double>(number.n);
-    case 'q':
-      return static_cast<double>(number.q);
-    case 'y':
-      return static_cast<double>(number.y);
-    default:
-      return std::nullopt;
-  }
+  return readNumberVariant(reply);
 }
 
 std::optional<bool> readBooleanProperty(sd_bus_message* reply) {
@@ -140,6 +148,30 @@ std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply) {
   }
   if (read < 0) return std::nullopt;
   return objects;
+}
+
+AccessibleProperties readAccessibleProperties(sd_bus_message* reply) {
+  AccessibleProperties properties;
+  if (!rewound(reply) || sd_bus_message_enter_container(reply, 'a', "{sv}") <= 0) {
+    return properties;
+  }
+  while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+    const char* key = nullptr;
+    if (sd_bus_message_read_basic(reply, 's', &key) <= 0 || !key) return {};
+    std::string_view name(key);
+    if (name == "Name") {
+      const char* value = nullptr;
+      if (sd_bus_message_read(reply, "v", "s", &value) <= 0 || !value) return {};
+      properties.name = value;
+    } else if (name == "ChildCount") {
+      properties.childCount = readNumberVariant(reply);
+      if (!properties.childCount) return {};
+    } else if (sd_bus_message_skip(reply, "v") < 0) {
+      return {};
+    }
+    if (sd_bus_message_exit_container(reply) < 0) return {};
+  }
+  return properties;
 }
 
 std::optional<std::int32_t> readExtentsHeight(sd_bus_message* reply) {

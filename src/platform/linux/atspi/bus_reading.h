@@ -37,6 +37,13 @@ std::optional<std::vector<std::string>> readStrings(sd_bus_message* reply);
 std::optional<ObjectRef> readObjectRef(sd_bus_message* reply);
 // A list of object references ("a(so)").
 std::optional<std::vector<ObjectRef>> readObjectRefs(sd_bus_message* reply);
+// The Name and ChildCount of a Properties.GetAll reply of the Accessible interface ("a{sv}");
+// both empty when the reply is not one, either empty when the reply lacks it.
+struct AccessibleProperties {
+  std::optional<std::string> name;
+  std::optional<double> childCount;
+};
+AccessibleProperties readAccessibleProperties(sd_bus_message* reply);
 // A rectangle ("(iiii)"): its height.
 std::optional<std::int32_t> readExtentsHeight(sd_bus_message* reply);
 

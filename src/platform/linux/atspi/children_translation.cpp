@@ -12,6 +12,9 @@ namespace {
 // What a translation asks of every child: its role, which tells whether it can be reached and
 // whether it may be a container for layout alone.
 constexpr unsigned kChildParts = fact_part::role;
+// Asked beside the roles when they are asked at all: the child count, which tells the walk
+// that follows whether listing the child's children takes its states.
+constexpr unsigned kChildPartsAlongside = fact_part::childCount;
 // What telling whether a container of a layout role is left out reads.
 constexpr unsigned kLayoutParts =
     fact_part::states | fact_part::name | fact_part::interfaces | fact_part::childCount;
@@ -37,10 +40,15 @@ std::size_t childCountOf(const ElementFacts& facts) {
 // nesting). Those that cannot be reached are no entries.
 void resolve(std::vector<Slot>& slots, int nesting, FactsSource& source) {
   bool mayLeaveOut = nesting < kLeftOutNestingLimit;
+  bool asksRoles = std::any_of(slots.begin(), slots.end(), [&source](const Slot& slot) {
+    auto facts = source.known(slot.object);
+    return !slot.resolved && (!facts || !(facts->asked & fact_part::role));
+  });
+  unsigned parts = asksRoles ? kChildParts | kChildPartsAlongside : kChildParts;
   std::vector<FactsWanted> wanted;
   for (const auto& slot : slots) {
     if (!slot.resolved) {
-      wanted.push_back({slot.object, kChildParts, mayLeaveOut ? layoutPartsForRole : nullptr});
+      wanted.push_back({slot.object, parts, mayLeaveOut ? layoutPartsForRole : nullptr});
     }
   }
   if (wanted.empty()) return;

@@ -18,8 +18,9 @@ inline constexpr unsigned name = 1U << 2;
 // The interfaces, with what they offer: the text, else the value, and the action names.
 inline constexpr unsigned interfaces = 1U << 3;
 inline constexpr unsigned childCount = 1U << 4;
-// The child list; it needs the role, the states and the child count first. With it come the
-// roles of the children where the translation reads them, and a scroll pane's scroll bar.
+// The child list; it needs the role and the child count first, and the states where there may
+// be children (they tell how to read the list). With it come the roles of the children where
+// the translation reads them, and a scroll pane's scroll bar.
 inline constexpr unsigned children = 1U << 5;
 inline constexpr unsigned all = (1U << 6) - 1;
 }  // namespace fact_part
@@ -38,9 +39,10 @@ struct FactsWanted {
 // where they are while the fetch runs.
 using FactsEntry = std::function<ElementFacts&(const ObjectRef&)>;
 
-// The parts that "AXRole" reads for an element of this role, beside its role and states: a
-// combo box's children (an entry among them makes it editable).
+// The parts that "AXRole" reads for an element of this role, beside its role: a text's or an
+// entry's states, a combo box's children (an entry among them makes it editable).
 inline unsigned partsOfAxRole(std::uint32_t role) {
+  if (axRoleReadsStates(role)) return fact_part::states;
   return role == atspi_role::comboBox ? fact_part::children : 0U;
 }
 

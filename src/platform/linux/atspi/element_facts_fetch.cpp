@@ -20,8 +20,21 @@ constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr std::int32_t kActionLimit = 32;
 // AT-SPI's text boundary of one character.
 constexpr std::uint32_t kCharacterBoundary = 0;
-// What the child list waits for.
-constexpr unsigned kBeforeChildren = fact_part::role | fact_part::states | fact_part::childCount;
+// What the child list needs first; the states too where there may be children (see
+// statesForChildren).
+constexpr unsigned kBeforeChildren = fact_part::role | fact_part::childCount;
+// What a child list waits for, of what was asked.
+constexpr unsigned kAwaitedBeforeChildren = kBeforeChildren | fact_part::states;
+// The parts that are properties of the Accessible interface, which one GetAll may read.
+constexpr unsigned kAccessibleProperties = fact_part::name | fact_part::childCount;
+constexpr const char* kApplicationRoot = "/org/a11y/atspi/accessible/root";
+
+// Whether an application of this toolkit answers Properties.GetAll: GTK 3 ("gtk") and GTK 4
+// ("GTK") do; Qt 6 ends the application instead of answering, and no other toolkit is relied
+// on for it.
+bool answersPropertiesTogether(const std::string& toolkit) {
+  return toolkit == "gtk" || toolkit == "GTK";
+}
 
 // A number an element gave as a count, as one: nothing that is not a number counts.
 std::int32_t countFrom(double number, std::int32_t limit) {
@@ -33,10 +46,16 @@ std::int32_t countFrom(double number, std::int32_t limit) {
 // that follow from their answers.
 class FactsFetch {
  public:
-  FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf)
-      : channel_(channel), ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel) {}
+  FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf,
+             PropertyReads* reads)
+      : channel_(channel),
+        ownBusName_(ownBusName),
+        entryOf_(entryOf),
+        batch_(channel),
+        reads_(reads) {}
 
   void want(const FactsWanted& wanted) {
+    if (reads_ && !reads_->toolkitAsked) askToolkit();
     Job& job = jobFor(wanted.object);
     ask(job, wanted.parts);
     if (!wanted.partsForRole) return;
@@ -74,8 +93,23 @@ class FactsFetch {
     return found->second;
   }
 
+  // Asks the application's toolkit first of all, so that the rounds after the first may read
+  // the Accessible properties together.
+  void askToolkit() {
+    reads_->toolkitAsked = true;
+    batch_.call(kApplicationRoot, kProperties, "Get",
+                propertyOf("org.a11y.atspi.Application", "ToolkitName"),
+                [this](sd_bus_message* reply) {
+                  auto toolkit = readStringProperty(reply);
+                  reads_->together = toolkit && answersPropertiesTogether(*toolkit);
+                });
+  }
+
   void ask(Job& job, unsigned parts) {
-    if (parts & fact_part::children) parts |= kBeforeChildren;
+    if (parts & fact_part::children) parts |= kBeforeChildren | statesForChildren(job);
+    bool together = reads_ && reads_->together.value_or(false);
+    // One property asked brings the other: the call is the same.
+    if (together && (parts & kAccessibleProperties)) parts |= kAccessibleProperties;
     unsigned fresh = parts & ~job.facts->asked;
     if (!fresh) return;
     job.facts->asked |= fresh;
@@ -98,6 +132,21 @@ class FactsFetch {
         answered(job, fact_part::states);
         for (auto& then : after) then();
       });
+    }
+    if (together && (fresh & kAccessibleProperties) == kAccessibleProperties) {
+      batch_.call(
+          path, kProperties, "GetAll",
+          [](sd_bus_message* message) { return sd_bus_message_append(message, "s", kAccessible); },
+          [this, &job](sd_bus_message* reply) {
+            auto properties = readAccessibleProperties(reply);
+            job.facts->name = std::move(properties.name);
+            if (properties.childCount) {
+              job.facts->childCount =
+                  countFrom(*properties.childCount, std::numeric_limits<std::int32_t>::max());
+            }
+            answered(job, kAccessibleProperties);
+          });
+      fresh &= ~kAccessibleProperties;
     }
     if (fresh & fact_part::name) {
       batch_.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
@@ -132,18 +181,29 @@ class FactsFetch {
     }
   }
 
+  // The states that reading the child list takes (whether the element manages its descendants,
+  // whether a menu is open): none where the element is known to have no children.
+  static unsigned statesForChildren(const Job& job) {
+    const auto& facts = *job.facts;
+    bool countKnown =
+        (facts.asked & fact_part::childCount) && !(job.awaited & fact_part::childCount);
+    return countKnown && facts.childCount.value_or(0) == 0 ? 0U : fact_part::states;
+  }
+
   void answered(Job& job, unsigned part) {
     job.awaited &= ~part;
-    if (job.childrenWaiting && !(job.awaited & kBeforeChildren)) {
+    if (job.childrenWaiting && !(job.awaited & kAwaitedBeforeChildren)) {
       job.childrenWaiting = false;
       requestChildren(job);
     }
   }
 
-  // Asks for what the interfaces offer: the text, else the value, and the actions.
+  // Asks for what the interfaces offer: the text, else the value, and the actions; and for
+  // editable text the states, which tell whether it may be edited.
   void requestInterfaceFacts(Job& job) {
     auto& facts = *job.facts;
     const auto& path = job.path;
+    if (hasInterface(facts, kEditableTextInterface)) ask(job, fact_part::states);
     if (hasInterface(facts, kTextInterface)) {
       batch_.call(
           path, kTextInterface, "GetText",
@@ -201,11 +261,12 @@ class FactsFetch {
   }
 
   // Asks for the child list, which a menu gives only while it is open (as its first child,
-  // asked for first with its states, tells); an element whose role, states or count failed
-  // lists nothing.
+  // asked for first with its states, tells); an element whose role or count failed lists
+  // nothing, nor one that says it has children and whose states failed.
   void requestChildren(Job& job) {
     auto& facts = *job.facts;
-    if (!facts.role || !facts.states || !facts.childCount) return;
+    if (!facts.role || !facts.childCount) return;
+    if (*facts.childCount != 0 && !facts.states) return;
     if (*facts.childCount == 0 || !listsChildrenOnlyWhileOpen(*facts.role)) {
       listChildren(job);
     } else if (!shows(*facts.states)) {
@@ -323,6 +384,7 @@ class FactsFetch {
   const std::string& ownBusName_;
   const FactsEntry& entryOf_;
   BusBatch batch_;
+  PropertyReads* reads_;
   std::map<ObjectRef, Job> jobs_;
 };
 
@@ -335,8 +397,9 @@ ArgumentWriter propertyOf(const char* interface, const char* property) {
 }
 
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
-                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf) {
-  FactsFetch fetch(channel, ownBusName, entryOf);
+                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
+                PropertyReads* reads) {
+  FactsFetch fetch(channel, ownBusName, entryOf, reads);
   for (const auto& one : wanted) fetch.want(one);
   fetch.run();
 }

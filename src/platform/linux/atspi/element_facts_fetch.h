@@ -15,13 +15,23 @@
 
 namespace helper::platform::linux_desktop {
 
+// How the Accessible properties of one application's objects are read, kept from fetch to
+// fetch: one call each (Get) until the application's toolkit, asked in the first fetch, is
+// known to answer them all in one call (GetAll).
+struct PropertyReads {
+  bool toolkitAsked = false;
+  std::optional<bool> together;  // nothing until the toolkit is known
+};
+
 // Asks, for every object, for the parts it wants that its entry lacks, all of them in the same
 // rounds on the channel of their application (bus name ownBusName, to which children listed
 // without a bus name belong). The roles of the children that the translation reads land in the
 // children's own entries too, and the children of an object of another application are never
-// asked about here.
+// asked about here. With reads, an object's name and child count are asked together where the
+// toolkit allows, each then coming with the other; without, one call each.
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
-                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf);
+                const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
+                PropertyReads* reads = nullptr);
 
 // Every fact of one element of the channel's application, asked afresh.
 ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
