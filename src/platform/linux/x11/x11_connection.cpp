@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -98,14 +99,21 @@ std::vector<xcb_atom_t> X11Connection::atoms(const std::vector<std::string>& nam
   std::vector<xcb_atom_t> result(names.size(), XCB_ATOM_NONE);
   auto* x = connection();
   if (!x) return result;
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  for (const auto& name : names) {
-    cookies.push_back(xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+  std::vector<std::pair<std::size_t, xcb_intern_atom_cookie_t>> cookies;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& name = names[i];
+    if (auto known = interned_.find(name); known != interned_.end()) {
+      result[i] = known->second;
+      continue;
+    }
+    cookies.emplace_back(
+        i, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.data()));
   }
   auto deadline = std::chrono::steady_clock::now() + kX11ReadingLimit;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (auto answer = reply<xcb_intern_atom_reply_t>(cookies[i], deadline)) {
+  for (auto [i, cookie] : cookies) {
+    if (auto answer = reply<xcb_intern_atom_reply_t>(cookie, deadline)) {
       result[i] = answer->atom;
+      if (answer->atom != XCB_ATOM_NONE) interned_.emplace(names[i], answer->atom);
     }
   }
   return result;

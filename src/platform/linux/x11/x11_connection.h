@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class X11Connection {
   std::uint16_t screenWidth() const { return width_; }
   std::uint16_t screenHeight() const { return height_; }
 
-  // The atoms of these names, interned in one round trip; XCB_ATOM_NONE for any that failed.
+  // The atoms of these names, those not interned yet on this connection in one round trip;
+  // XCB_ATOM_NONE for any that failed (asked again next time).
   std::vector<xcb_atom_t> atoms(const std::vector<std::string>& names);
 
   // Whether the server has the extension, asked with a wait bounded by the deadline (libxcb
@@ -76,6 +78,8 @@ class X11Connection {
   xcb_window_t root_ = 0;
   std::uint16_t width_ = 0;
   std::uint16_t height_ = 0;
+  // An atom stands for its name as long as the server runs.
+  std::map<std::string, xcb_atom_t> interned_;
 };
 
 // How long one reading of the display may take before it counts as failed.
