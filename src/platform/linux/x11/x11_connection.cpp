@@ -70,26 +70,44 @@ xcb_connection_t* setUpBy(const DisplaySocket& display,
 X11Connection::X11Connection(const RequestDeadline& deadline) : deadline_(deadline) {}
 X11Connection::~X11Connection() = default;
 
+void X11Connection::connect() {
+  int screenNumber = 0;
+  auto deadline = deadline_.bound(std::chrono::steady_clock::now() + kX11ReadingLimit);
+  if (auto display = openDisplaySocket(deadline)) {
+    screenNumber = display->screen;
+    connection_.reset(setUpBy(*display, deadline));
+  }
+  if (!connection_) return;
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) {
+    connection_.reset();
+    return;
+  }
+  root_ = screens.data->root;
+  width_ = screens.data->width_in_pixels;
+  height_ = screens.data->height_in_pixels;
+}
+
+void X11Connection::connectAhead() {
+  if (tried_) return;
+  try {
+    ahead_ = std::async(std::launch::async, [this] { connect(); });
+    tried_ = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: the first connection() connects.
+  }
+}
+
+void X11Connection::settle() const {
+  if (ahead_.valid()) ahead_.get();
+}
+
 xcb_connection_t* X11Connection::connection() {
+  settle();
   if (!tried_) {
     tried_ = true;
-    int screenNumber = 0;
-    auto deadline = deadline_.bound(std::chrono::steady_clock::now() + kX11ReadingLimit);
-    if (auto display = openDisplaySocket(deadline)) {
-      screenNumber = display->screen;
-      connection_.reset(setUpBy(*display, deadline));
-    }
-    if (connection_) {
-      auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
-      for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-      if (screens.rem) {
-        root_ = screens.data->root;
-        width_ = screens.data->width_in_pixels;
-        height_ = screens.data->height_in_pixels;
-      } else {
-        connection_.reset();
-      }
-    }
+    connect();
   }
   if (connection_ && xcb_connection_has_error(connection_.get())) failed_ = true;
   return failed_ ? nullptr : connection_.get();
