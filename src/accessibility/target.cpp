@@ -21,6 +21,11 @@ TargetInput targetInput(const protocol::Request& request) {
 }
 
 protocol::OrRefusal<Target> vettedTarget(const TargetInput& input, platform::Platform& platform) {
+  // These are asked of other processes; announced, they can be asked at once. Their answers
+  // are still taken, and refused on, in this order.
+  platform.windowServer().willReadSession();
+  platform.accessibility().willCheckTrust();
+  platform.workspace().willReadIdentity();
   if (auto refusal = protocol::unlockRefusal(platform.windowServer())) return *refusal;
   auto& accessibility = platform.accessibility();
   if (!accessibility.isProcessTrusted()) return protocol::Refusal{kAccessibilityPermissionMessage};

@@ -97,6 +97,10 @@ class Accessibility {
   virtual bool isProcessTrusted() = 0;
   // The same answer; asks the platform to show its permission prompt when not yet trusted.
   virtual bool isProcessTrustedWithPrompt() = 0;
+  // Says that the logic asks isProcessTrusted soon. A backend may start finding the answer
+  // now, beside what the logic does meanwhile, and give it to that call; this default asks
+  // nothing ahead.
+  virtual void willCheckTrust() {}
 
   // The element for the whole application with this process id; never fails.
   virtual Element applicationElement(std::int32_t pid) = 0;

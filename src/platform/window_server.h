@@ -55,6 +55,10 @@ class WindowServer {
 
   // The current login session's dictionary, or nothing when there is none.
   virtual std::optional<PlatformValue> sessionDictionary() = 0;
+  // Says that the logic asks for the session dictionary next, with other checks to follow. A
+  // backend may start reading it now, beside what the logic does meanwhile, and answer the
+  // next sessionDictionary with that reading; this default reads nothing ahead.
+  virtual void willReadSession() {}
   // Whether this process may capture the screen; shows nothing to the user.
   virtual bool preflightScreenCaptureAccess() = 0;
   // The window list for these options relative to a window (expected: a list of

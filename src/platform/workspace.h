@@ -36,6 +36,10 @@ class Workspace {
   virtual std::optional<RunningApplication> runningApplicationIdentity(std::int32_t pid) {
     return runningApplication(pid);
   }
+  // Says that the logic asks runningApplicationIdentity soon, after other checks. A backend
+  // may start connecting to what it reads it from now, beside those checks; this default
+  // does nothing ahead.
+  virtual void willReadIdentity() {}
   // This process's own main-bundle identifier, or nothing when it has none.
   virtual std::optional<std::string> mainBundleIdentifier() = 0;
   // This process's own process id.

@@ -18,6 +18,8 @@ class LinuxWindowServer final : public WindowServer {
 
   // The session of this process from logind, or nothing without logind or a session.
   std::optional<PlatformValue> sessionDictionary() override;
+  // Starts logind's reading on a thread of its own (LogindClient::readAhead).
+  void willReadSession() override { logind_.readAhead(); }
   // True when the X display can be reached (an X client may read any window's pixels) or the
   // Wayland compositor lets any client capture (sway, with grim). Other Wayland compositors
   // without an X display give false.

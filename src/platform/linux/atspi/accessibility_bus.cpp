@@ -3,6 +3,8 @@
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
 
+#include <system_error>
+
 namespace helper::platform::linux_desktop {
 namespace {
 
@@ -15,6 +17,8 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kDaemon = "org.freedesktop.DBus";
 constexpr const char* kDaemonPath = "/org/freedesktop/DBus";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kStatus = "org.a11y.Status";
 
 }  // namespace
 
@@ -31,49 +35,101 @@ sd_bus* AccessibilityBus::session() {
   return session_.get();
 }
 
-sd_bus* AccessibilityBus::bus() {
-  if (triedAccessibility_) return accessibility_.get();
+void AccessibilityBus::connect(std::optional<bool>* switchOn) {
   triedAccessibility_ = true;
-  if (!session()) return nullptr;
+  if (!session()) return;
   auto launcher = channelTo(session(), kLauncher);
-  auto reply = callAlone(launcher, kLauncherPath, kLauncher, "GetAddress", noArguments);
-  auto address = readString(reply.get());
-  if (!address || address->empty()) return nullptr;
+  std::optional<std::string> address;
+  BusBatch batch(launcher);
+  batch.call(kLauncherPath, kLauncher, "GetAddress", noArguments,
+             [&address](sd_bus_message* reply) { address = readString(reply); });
+  if (switchOn) {
+    batch.call(kLauncherPath, kProperties, "Get", propertyOf(kStatus, "IsEnabled"),
+               [switchOn](sd_bus_message* reply) { *switchOn = readBooleanProperty(reply); });
+  }
+  batch.run();
+  if (!address || address->empty()) return;
   sd_bus* raw = nullptr;
-  if (sd_bus_new(&raw) < 0) return nullptr;
+  if (sd_bus_new(&raw) < 0) return;
   BusHandle accessibility(raw);
   if (sd_bus_set_address(accessibility.get(), address->c_str()) < 0 ||
       sd_bus_set_bus_client(accessibility.get(), 1) < 0 || sd_bus_start(accessibility.get()) < 0) {
-    return nullptr;
+    return;
   }
   accessibility_ = std::move(accessibility);
+}
+
+sd_bus* AccessibilityBus::connection() {
+  if (!triedAccessibility_) connect(nullptr);
   return accessibility_.get();
 }
 
-bool AccessibilityBus::enabled() {
+bool AccessibilityBus::switchOn() {
   if (!session()) return false;
   auto launcher = channelTo(session(), kLauncher);
-  auto reply = callAlone(launcher, kLauncherPath, "org.freedesktop.DBus.Properties", "Get",
-                         propertyOf("org.a11y.Status", "IsEnabled"));
+  auto reply =
+      callAlone(launcher, kLauncherPath, kProperties, "Get", propertyOf(kStatus, "IsEnabled"));
   return readBooleanProperty(reply.get()).value_or(false);
 }
 
+bool AccessibilityBus::answers() {
+  if (!connection()) return false;
+  auto daemon = channelTo(connection(), kDaemon);
+  auto reply = callAlone(daemon, kDaemonPath, kDaemon, "GetId", noArguments);
+  return readString(reply.get()).has_value();
+}
+
+bool AccessibilityBus::findTrust() {
+  if (triedAccessibility_) return answers() && switchOn();
+  std::optional<bool> on;
+  connect(&on);
+  return answers() && on.value_or(false);
+}
+
+void AccessibilityBus::settle() {
+  if (ahead_.valid()) foundTrust_ = ahead_.get();
+}
+
+void AccessibilityBus::trustAhead() {
+  if (ahead_.valid() || foundTrust_) return;
+  try {
+    ahead_ = std::async(std::launch::async, [this] { return findTrust(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: trusted() finds it.
+  }
+}
+
+sd_bus* AccessibilityBus::bus() {
+  settle();
+  return connection();
+}
+
+bool AccessibilityBus::enabled() {
+  settle();
+  return switchOn();
+}
+
 bool AccessibilityBus::enable() {
+  settle();
   if (!session()) return false;
   auto launcher = channelTo(session(), kLauncher);
-  auto reply = callAlone(launcher, kLauncherPath, "org.freedesktop.DBus.Properties", "Set",
-                         [](sd_bus_message* message) {
-                           return sd_bus_message_append(message, "ssv", "org.a11y.Status",
-                                                        "IsEnabled", "b", 1);
-                         });
+  auto reply = callAlone(launcher, kLauncherPath, kProperties, "Set", [](sd_bus_message* message) {
+    return sd_bus_message_append(message, "ssv", kStatus, "IsEnabled", "b", 1);
+  });
   return reply != nullptr;
 }
 
 bool AccessibilityBus::reachable() {
-  if (!bus()) return false;
-  auto daemon = channelTo(bus(), kDaemon);
-  auto reply = callAlone(daemon, kDaemonPath, kDaemon, "GetId", noArguments);
-  return readString(reply.get()).has_value();
+  settle();
+  return answers();
+}
+
+bool AccessibilityBus::trusted() {
+  settle();
+  if (!foundTrust_) return findTrust();
+  bool found = *foundTrust_;
+  foundTrust_.reset();
+  return found;
 }
 
 std::vector<RegisteredObject> AccessibilityBus::registeredApplications() {

@@ -9,6 +9,7 @@
 #include "platform/linux/atspi/bus_batch.h"
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class AccessibilityBus {
   // Every call to the buses ends by the request's deadline.
   explicit AccessibilityBus(const RequestDeadline& deadline) : deadline_(deadline) {}
 
+  // Each of these first waits for a finding of trustedAhead under way.
+
   // The connection to the accessibility bus, or null when it cannot be reached.
   sd_bus* bus();
   // Whether the desktop's accessibility switch (org.a11y.Status IsEnabled) is on; false when
@@ -35,12 +38,30 @@ class AccessibilityBus {
   bool enable();
   // Whether the accessibility bus answers (its registry may start only when first asked).
   bool reachable();
+  // Whether the accessibility bus answers and the switch is on: the answer trustAhead found,
+  // once, else found now. The switch is asked together with the bus's address when the bus is
+  // not connected yet.
+  bool trusted();
   // The applications on the registry, in its order, each with its process id; those whose
   // process id the bus daemon cannot tell are left out.
   std::vector<RegisteredObject> registeredApplications();
 
+  // Starts finding trusted()'s answer on a thread of its own; nothing when that is under way
+  // or found already, or when no thread can be had (trusted() then finds it).
+  void trustAhead();
+
  private:
+  // What the public calls do, without waiting for a finding under way.
   sd_bus* session();
+  sd_bus* connection();
+  // Connects to the accessibility bus; with switchOn, the switch is asked in the same round to
+  // the launcher and its answer put there.
+  void connect(std::optional<bool>* switchOn);
+  bool switchOn();
+  bool answers();
+  bool findTrust();
+  // Waits for a finding under way and keeps its answer for trusted().
+  void settle();
   // A channel to a bus name on a bus, with the desktop's timeout and the request's deadline.
   BusChannel channelTo(sd_bus* bus, const char* name) const;
 
@@ -49,6 +70,10 @@ class AccessibilityBus {
   BusHandle accessibility_;
   bool triedSession_ = false;
   bool triedAccessibility_ = false;
+  std::optional<bool> foundTrust_;
+  // The finding under way, the only user of the buses until it is settled; last, so that it is
+  // waited for before the buses go.
+  std::future<bool> ahead_;
 };
 
 }  // namespace helper::platform::linux_desktop

@@ -79,7 +79,8 @@ class AtspiBackend final : public AtspiAccessibility {
   AtspiBackend(const RequestDeadline& deadline, ApplicationTransport transport)
       : deadline_(deadline), transport_(transport), bus_(deadline) {}
 
-  bool isProcessTrusted() override { return bus_.reachable() && bus_.enabled(); }
+  bool isProcessTrusted() override { return bus_.trusted(); }
+  void willCheckTrust() override { bus_.trustAhead(); }
 
   bool isProcessTrustedWithPrompt() override {
     // The desktop's own switch stands for the permission: turning it on is the prompt.

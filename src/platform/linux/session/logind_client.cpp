@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <system_error>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -147,14 +148,31 @@ std::optional<std::string> LogindClient::sessionPath() {
 }
 
 std::optional<LogindSession> LogindClient::currentSession() {
-  if (readAt_ && std::chrono::steady_clock::now() - *readAt_ < kReadingFreshFor) return reading_;
-  reading_ = readSession();
-  // From the answer on: a reading that waited for a slow logind is as fresh as any.
-  readAt_ = std::chrono::steady_clock::now();
-  return reading_;
+  if (ahead_.valid()) reading_ = ahead_.get();
+  if (!freshReadingStands()) reading_ = readSession();
+  return reading_->session;
 }
 
-std::optional<LogindSession> LogindClient::readSession() {
+void LogindClient::readAhead() {
+  if (ahead_.valid() || freshReadingStands()) return;
+  try {
+    ahead_ = std::async(std::launch::async, [this] { return readSession(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: currentSession reads it.
+  }
+}
+
+bool LogindClient::freshReadingStands() const {
+  return reading_ && std::chrono::steady_clock::now() - reading_->at < kReadingFreshFor;
+}
+
+LogindClient::Reading LogindClient::readSession() {
+  auto session = sessionNow();
+  // From the answer on: a reading that waited for a slow logind is as fresh as any.
+  return {std::move(session), std::chrono::steady_clock::now()};
+}
+
+std::optional<LogindSession> LogindClient::sessionNow() {
   if (!bus()) return std::nullopt;
   auto path = sessionPath();
   if (!path) return std::nullopt;

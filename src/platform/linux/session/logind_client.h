@@ -9,6 +9,7 @@
 #include "platform/request_deadline.h"
 
 #include <chrono>
+#include <future>
 #include <optional>
 
 namespace helper::platform::linux_desktop {
@@ -26,22 +27,35 @@ class LogindClient {
   // reading answers every look within kReadingFreshFor of it, so that the looks of one
   // request ask logind once. Connects to the system bus on first use.
   std::optional<LogindSession> currentSession();
+  // Starts a reading on a thread of its own, which the next currentSession takes; nothing when
+  // a fresh reading stands or one is under way. Without a thread to spare, nothing is read
+  // until currentSession.
+  void readAhead();
 
  private:
   // How long a reading stands: far longer than the looks of one request take, shorter than
   // the second between two looks of dictation's session watchdog, which must see a lock.
   static constexpr std::chrono::milliseconds kReadingFreshFor{250};
 
+  struct Reading {
+    std::optional<LogindSession> session;
+    std::chrono::steady_clock::time_point at;  // when logind answered
+  };
+
   sd_bus* bus();
   std::optional<std::string> sessionPath();
-  // The session as logind tells it now.
-  std::optional<LogindSession> readSession();
+  // The session as logind tells it now, and when it answered.
+  Reading readSession();
+  std::optional<LogindSession> sessionNow();
+  bool freshReadingStands() const;
 
   const RequestDeadline& deadline_;
   BusHandle bus_;
   bool connectFailed_ = false;
-  std::optional<LogindSession> reading_;
-  std::optional<std::chrono::steady_clock::time_point> readAt_;
+  std::optional<Reading> reading_;
+  // The reading under way, the only user of the bus until it is taken; last, so that it is
+  // waited for before the bus goes.
+  std::future<Reading> ahead_;
 };
 
 }  // namespace helper::platform::linux_desktop

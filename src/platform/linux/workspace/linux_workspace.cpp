@@ -69,6 +69,8 @@ class LinuxWorkspace final : public Workspace {
   // whose windows carry a GTK application id is named by it with no desktop file read; any
   // other is described whole, but for the registry's windows of one without an X window.
   std::optional<RunningApplication> runningApplicationIdentity(std::int32_t pid) override;
+  // Starts connecting to the X display, which the windows are read from.
+  void willReadIdentity() override { display_.connectAhead(); }
   // kHelperBundleIdentifier.
   std::optional<std::string> mainBundleIdentifier() override;
   // getpid().

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -69,26 +70,44 @@ xcb_connection_t* setUpBy(const DisplaySocket& display,
 X11Connection::X11Connection(const RequestDeadline& deadline) : deadline_(deadline) {}
 X11Connection::~X11Connection() = default;
 
+void X11Connection::connect() {
+  int screenNumber = 0;
+  auto deadline = deadline_.bound(std::chrono::steady_clock::now() + kX11ReadingLimit);
+  if (auto display = openDisplaySocket(deadline)) {
+    screenNumber = display->screen;
+    connection_.reset(setUpBy(*display, deadline));
+  }
+  if (!connection_) return;
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) {
+    connection_.reset();
+    return;
+  }
+  root_ = screens.data->root;
+  width_ = screens.data->width_in_pixels;
+  height_ = screens.data->height_in_pixels;
+}
+
+void X11Connection::connectAhead() {
+  if (tried_) return;
+  try {
+    ahead_ = std::async(std::launch::async, [this] { connect(); });
+    tried_ = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: the first connection() connects.
+  }
+}
+
+void X11Connection::settle() const {
+  if (ahead_.valid()) ahead_.get();
+}
+
 xcb_connection_t* X11Connection::connection() {
+  settle();
   if (!tried_) {
     tried_ = true;
-    int screenNumber = 0;
-    auto deadline = deadline_.bound(std::chrono::steady_clock::now() + kX11ReadingLimit);
-    if (auto display = openDisplaySocket(deadline)) {
-      screenNumber = display->screen;
-      connection_.reset(setUpBy(*display, deadline));
-    }
-    if (connection_) {
-      auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
-      for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-      if (screens.rem) {
-        root_ = screens.data->root;
-        width_ = screens.data->width_in_pixels;
-        height_ = screens.data->height_in_pixels;
-      } else {
-        connection_.reset();
-      }
-    }
+    connect();
   }
   if (connection_ && xcb_connection_has_error(connection_.get())) failed_ = true;
   return failed_ ? nullptr : connection_.get();
@@ -98,14 +117,21 @@ std::vector<xcb_atom_t> X11Connection::atoms(const std::vector<std::string>& nam
   std::vector<xcb_atom_t> result(names.size(), XCB_ATOM_NONE);
   auto* x = connection();
   if (!x) return result;
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  for (const auto& name : names) {
-    cookies.push_back(xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+  std::vector<std::pair<std::size_t, xcb_intern_atom_cookie_t>> cookies;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& name = names[i];
+    if (auto known = interned_.find(name); known != interned_.end()) {
+      result[i] = known->second;
+      continue;
+    }
+    cookies.emplace_back(
+        i, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.data()));
   }
   auto deadline = std::chrono::steady_clock::now() + kX11ReadingLimit;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (auto answer = reply<xcb_intern_atom_reply_t>(cookies[i], deadline)) {
+  for (auto [i, cookie] : cookies) {
+    if (auto answer = reply<xcb_intern_atom_reply_t>(cookie, deadline)) {
       result[i] = answer->atom;
+      if (answer->atom != XCB_ATOM_NONE) interned_.emplace(names[i], answer->atom);
     }
   }
   return result;

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +36,27 @@ class X11Connection {
   // refused us or did not answer the setup within kX11ReadingLimit) or has failed since.
   // Connects on the first call only.
   xcb_connection_t* connection();
+  // Starts connecting on a thread of its own, so that the first connection() finds the
+  // connection made or waits for it; nothing once connecting has begun, or when no thread can
+  // be had.
+  void connectAhead();
   // The root window of the default screen; 0 without a connection.
-  xcb_window_t root() const { return root_; }
+  xcb_window_t root() const {
+    settle();
+    return root_;
+  }
   // The default screen's size in pixels; 0 without a connection.
-  std::uint16_t screenWidth() const { return width_; }
-  std::uint16_t screenHeight() const { return height_; }
+  std::uint16_t screenWidth() const {
+    settle();
+    return width_;
+  }
+  std::uint16_t screenHeight() const {
+    settle();
+    return height_;
+  }
 
-  // The atoms of these names, interned in one round trip; XCB_ATOM_NONE for any that failed.
+  // The atoms of these names, those not interned yet on this connection in one round trip;
+  // XCB_ATOM_NONE for any that failed (asked again next time).
   std::vector<xcb_atom_t> atoms(const std::vector<std::string>& names);
 
   // Whether the server has the extension, asked with a wait bounded by the deadline (libxcb
@@ -66,6 +82,11 @@ class X11Connection {
   bool awaitAnswer(unsigned int sequence, std::chrono::steady_clock::time_point deadline,
                    XReply<void>& answer, XReply<xcb_generic_error_t>& error);
 
+  // Connects and reads the default screen.
+  void connect();
+  // Waits for connecting under way.
+  void settle() const;
+
   struct Disconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
   };
@@ -76,6 +97,11 @@ class X11Connection {
   xcb_window_t root_ = 0;
   std::uint16_t width_ = 0;
   std::uint16_t height_ = 0;
+  // An atom stands for its name as long as the server runs.
+  std::map<std::string, xcb_atom_t> interned_;
+  // Connecting under way, which alone touches the connection and the screen until it is
+  // settled; last, so that it is waited for before the rest goes.
+  mutable std::future<void> ahead_;
 };
 
 // How long one reading of the display may take before it counts as failed.
