@@ -95,13 +95,17 @@ TEST(SwayCapture, TheWindowAsSwayShowsIt) {
   ASSERT_TRUE(waitUntil([&] { return colour.output().find("drawn") != std::string::npos; }));
   auto view = shownView(colour);
   ASSERT_TRUE(view);
-  // Painting reaches the output after the first frame is drawn: wait for the colour.
+  // Painting reaches the output after the first frame is drawn, and sway may place a new
+  // floating window after it first shows it, over what the windows of earlier tests left there
+  // (under load their last frames were seen in the rectangle): wait until the capture is the
+  // colour alone.
   std::optional<RgbImage> image;
   EXPECT_TRUE(waitUntil([&] {
     auto answer = answerOf(runNativeHelper(screenshotRequest(target, kSwayNumbers + view->id)));
     if (answer.value("mime", "") != "image/png") return false;
     image = decodePngBase64(answer.value("base64", ""));
-    return image && image->at(image->width / 2, image->height / 2) == 0xc83c78;
+    return image && image->at(image->width / 2, image->height / 2) == 0xc83c78 &&
+           image->colourCount() == 1;
   }));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 600u) << "a window of fixed size floats at its own size";
