@@ -2,8 +2,7 @@
 
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
-
-#include <system_error>
+#include "platform/posix/work_ahead.h"
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -92,11 +91,8 @@ void AccessibilityBus::settle() {
 
 void AccessibilityBus::trustAhead() {
   if (ahead_.valid() || foundTrust_) return;
-  try {
-    ahead_ = std::async(std::launch::async, [this] { return findTrust(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: trusted() finds it.
-  }
+  // Without a thread to spare, trusted() finds it.
+  ahead_ = posix::workAhead([this] { return findTrust(); });
 }
 
 sd_bus* AccessibilityBus::bus() {

@@ -1,12 +1,13 @@
 #include "platform/linux/session/logind_client.h"
 
+#include "platform/posix/work_ahead.h"
+
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <system_error>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -155,11 +156,8 @@ std::optional<LogindSession> LogindClient::currentSession() {
 
 void LogindClient::readAhead() {
   if (ahead_.valid() || freshReadingStands()) return;
-  try {
-    ahead_ = std::async(std::launch::async, [this] { return readSession(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: currentSession reads it.
-  }
+  // Without a thread to spare, currentSession reads it.
+  ahead_ = posix::workAhead([this] { return readSession(); });
 }
 
 bool LogindClient::freshReadingStands() const {

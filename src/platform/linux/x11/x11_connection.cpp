@@ -2,6 +2,7 @@
 
 #include "platform/linux/x11/x11_display_socket.h"
 #include "platform/posix/redirected_descriptor.h"
+#include "platform/posix/work_ahead.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,12 +92,9 @@ void X11Connection::connect() {
 
 void X11Connection::connectAhead() {
   if (tried_) return;
-  try {
-    ahead_ = std::async(std::launch::async, [this] { connect(); });
-    tried_ = true;
-  } catch (const std::system_error&) {
-    // No thread to spare: the first connection() connects.
-  }
+  ahead_ = posix::workAhead([this] { connect(); });
+  // Without a thread to spare, the first connection() connects.
+  tried_ = ahead_.valid();
 }
 
 void X11Connection::settle() const {
