@@ -236,10 +236,15 @@ class AtspiBackend final : public AtspiAccessibility {
     std::map<std::string, std::vector<FactsWanted>> byBusName;
     for (const auto& one : wanted) byBusName[one.object.busName].push_back(one);
     for (const auto& [busName, group] : byBusName) {
-      auto link = linkNamed(busName, from.timeoutMicros());
-      webContent_.wakeOnce(link->busName(), link->channel());
-      fetchFacts(link->channel(), link->busName(), group, entryOf_, &propertyReads_[busName]);
+      askFacts(*linkNamed(busName, from.timeoutMicros()), group);
     }
+  }
+
+  // Asks one application for what the objects lack; its web content is woken first, so that
+  // no fact is of the content asleep.
+  void askFacts(ApplicationLink& link, const std::vector<FactsWanted>& wanted) {
+    webContent_.wakeOnce(link.busName(), link.channel());
+    fetchFacts(link.channel(), link.busName(), wanted, entryOf_, &propertyReads_[link.busName()]);
   }
 
   // The translated child list of an element.
@@ -313,17 +318,13 @@ class AtspiBackend final : public AtspiAccessibility {
   const ElementFacts& factsOf(const AtspiElement& element, unsigned parts,
                               PartsForRole partsForRole) {
     auto& link = *element.link();
-    // Before anything is asked, so that no fact is of the content asleep.
-    webContent_.wakeOnce(link.busName(), link.channel());
     const auto& object = element.object();
     if (auto kept = kept_.forRead(object)) {
-      fetchFacts(link.channel(), link.busName(), {{object, parts, partsForRole}}, entryOf_,
-                 &propertyReads_[link.busName()]);
+      askFacts(link, {{object, parts, partsForRole}});
       return *kept;
     }
     auto& facts = kept_.keepForRead(object);
-    fetchFacts(link.channel(), link.busName(), {{object, fact_part::all, nullptr}}, entryOf_,
-               &propertyReads_[link.busName()]);
+    askFacts(link, {{object, fact_part::all, nullptr}});
     return facts;
   }
 
