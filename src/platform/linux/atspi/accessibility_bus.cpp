@@ -16,7 +16,6 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kDaemon = "org.freedesktop.DBus";
 constexpr const char* kDaemonPath = "/org/freedesktop/DBus";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kStatus = "org.a11y.Status";
 
 }  // namespace
@@ -43,7 +42,7 @@ void AccessibilityBus::connect(std::optional<bool>* switchOn) {
   batch.call(kLauncherPath, kLauncher, "GetAddress", noArguments,
              [&address](sd_bus_message* reply) { address = readString(reply); });
   if (switchOn) {
-    batch.call(kLauncherPath, kProperties, "Get", propertyOf(kStatus, "IsEnabled"),
+    batch.call(kLauncherPath, kPropertiesInterface, "Get", propertyOf(kStatus, "IsEnabled"),
                [switchOn](sd_bus_message* reply) { *switchOn = readBooleanProperty(reply); });
   }
   batch.run();
@@ -66,8 +65,8 @@ sd_bus* AccessibilityBus::connection() {
 bool AccessibilityBus::switchOn() {
   if (!session()) return false;
   auto launcher = channelTo(session(), kLauncher);
-  auto reply =
-      callAlone(launcher, kLauncherPath, kProperties, "Get", propertyOf(kStatus, "IsEnabled"));
+  auto reply = callAlone(launcher, kLauncherPath, kPropertiesInterface, "Get",
+                         propertyOf(kStatus, "IsEnabled"));
   return readBooleanProperty(reply.get()).value_or(false);
 }
 
@@ -109,9 +108,10 @@ bool AccessibilityBus::enable() {
   settle();
   if (!session()) return false;
   auto launcher = channelTo(session(), kLauncher);
-  auto reply = callAlone(launcher, kLauncherPath, kProperties, "Set", [](sd_bus_message* message) {
-    return sd_bus_message_append(message, "ssv", kStatus, "IsEnabled", "b", 1);
-  });
+  auto reply =
+      callAlone(launcher, kLauncherPath, kPropertiesInterface, "Set", [](sd_bus_message* message) {
+        return sd_bus_message_append(message, "ssv", kStatus, "IsEnabled", "b", 1);
+      });
   return reply != nullptr;
 }
 
@@ -131,7 +131,7 @@ bool AccessibilityBus::trusted() {
 std::vector<RegisteredObject> AccessibilityBus::registeredApplications() {
   if (!bus()) return {};
   auto registry = channelTo(bus(), kRegistry);
-  auto reply = callAlone(registry, kRoot, "org.a11y.atspi.Accessible", "GetChildren", noArguments);
+  auto reply = callAlone(registry, kRoot, kAccessibleInterface, "GetChildren", noArguments);
   auto roots = readObjectRefs(reply.get());
   if (!roots) return {};
   std::vector<std::optional<std::uint32_t>> pids(roots->size());

@@ -178,9 +178,8 @@ class AtspiBackend final : public AtspiAccessibility {
     BusChannel names{bus_.bus(), "", kNameTimeoutMicros, false, &deadline_};
     BusBatch batch(names);
     for (std::size_t i = 0; i < registered.size(); ++i) {
-      batch.callAt(registered[i].root.busName, registered[i].root.path,
-                   "org.freedesktop.DBus.Properties", "Get",
-                   propertyOf("org.a11y.atspi.Accessible", "Name"),
+      batch.callAt(registered[i].root.busName, registered[i].root.path, kPropertiesInterface, "Get",
+                   propertyOf(kAccessibleInterface, "Name"),
                    [&applications, i](sd_bus_message* reply) {
                      applications[i].name = readStringProperty(reply).value_or("");
                    });

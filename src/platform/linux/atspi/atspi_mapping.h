@@ -31,6 +31,8 @@ inline constexpr unsigned editable = 7, multiLine = 17, showing = 25, vertical =
 }  // namespace atspi_state
 
 // AT-SPI interface names.
+inline constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+inline constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
 inline constexpr const char* kTextInterface = "org.a11y.atspi.Text";
 inline constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
 inline constexpr const char* kValueInterface = "org.a11y.atspi.Value";

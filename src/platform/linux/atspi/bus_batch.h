@@ -44,6 +44,9 @@ struct BusChannel {
   static TransportCounts sentSoFar();
 };
 
+// D-Bus's standard interface through which an object's properties are read and set.
+inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+
 // Appends a call's arguments to its message; returns a negative errno on failure.
 using ArgumentWriter = std::function<int(sd_bus_message*)>;
 // Receives a call's reply, or null when the call failed.

@@ -13,8 +13,6 @@
 namespace helper::platform::linux_desktop {
 namespace {
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 // More actions than any toolkit lists; a garbled count asks for no more than this.
 constexpr std::int32_t kActionLimit = 32;
 // AT-SPI's text boundary of one character.
@@ -92,7 +90,7 @@ class FactsFetch {
   // the Accessible properties together.
   void askToolkit() {
     reads_->toolkitAsked = true;
-    batch_.call(kApplicationRoot, kProperties, "Get",
+    batch_.call(kApplicationRoot, kPropertiesInterface, "Get",
                 propertyOf("org.a11y.atspi.Application", "ToolkitName"),
                 [this](sd_bus_message* reply) {
                   auto toolkit = readStringProperty(reply);
@@ -112,26 +110,30 @@ class FactsFetch {
     job.awaited |= fresh & ~fact_part::children;
     const auto& path = job.path;
     if (fresh & fact_part::role) {
-      batch_.call(path, kAccessible, "GetRole", noArguments, [this, &job](sd_bus_message* reply) {
-        job.facts->role = readUint32(reply);
-        auto more = std::move(job.partsForRole);
-        answered(job, fact_part::role);
-        if (!job.facts->role) return;
-        for (auto partsForRole : more) ask(job, partsForRole(*job.facts->role));
-      });
+      batch_.call(path, kAccessibleInterface, "GetRole", noArguments,
+                  [this, &job](sd_bus_message* reply) {
+                    job.facts->role = readUint32(reply);
+                    auto more = std::move(job.partsForRole);
+                    answered(job, fact_part::role);
+                    if (!job.facts->role) return;
+                    for (auto partsForRole : more) ask(job, partsForRole(*job.facts->role));
+                  });
     }
     if (fresh & fact_part::states) {
-      batch_.call(path, kAccessible, "GetState", noArguments, [this, &job](sd_bus_message* reply) {
-        job.facts->states = readStates(reply);
-        auto after = std::move(job.afterStates);
-        answered(job, fact_part::states);
-        for (auto& then : after) then();
-      });
+      batch_.call(path, kAccessibleInterface, "GetState", noArguments,
+                  [this, &job](sd_bus_message* reply) {
+                    job.facts->states = readStates(reply);
+                    auto after = std::move(job.afterStates);
+                    answered(job, fact_part::states);
+                    for (auto& then : after) then();
+                  });
     }
     if (together && (fresh & kAccessibleProperties) == kAccessibleProperties) {
       batch_.call(
-          path, kProperties, "GetAll",
-          [](sd_bus_message* message) { return sd_bus_message_append(message, "s", kAccessible); },
+          path, kPropertiesInterface, "GetAll",
+          [](sd_bus_message* message) {
+            return sd_bus_message_append(message, "s", kAccessibleInterface);
+          },
           [this, &job](sd_bus_message* reply) {
             auto properties = readAccessibleProperties(reply);
             job.facts->name = std::move(properties.name);
@@ -144,14 +146,14 @@ class FactsFetch {
       fresh &= ~kAccessibleProperties;
     }
     if (fresh & fact_part::name) {
-      batch_.call(path, kProperties, "Get", propertyOf(kAccessible, "Name"),
+      batch_.call(path, kPropertiesInterface, "Get", propertyOf(kAccessibleInterface, "Name"),
                   [this, &job](sd_bus_message* reply) {
                     job.facts->name = readStringProperty(reply);
                     answered(job, fact_part::name);
                   });
     }
     if (fresh & fact_part::interfaces) {
-      batch_.call(path, kAccessible, "GetInterfaces", noArguments,
+      batch_.call(path, kAccessibleInterface, "GetInterfaces", noArguments,
                   [this, &job](sd_bus_message* reply) {
                     job.facts->interfaces = readStrings(reply);
                     answered(job, fact_part::interfaces);
@@ -159,7 +161,7 @@ class FactsFetch {
                   });
     }
     if (fresh & fact_part::childCount) {
-      batch_.call(path, kProperties, "Get", propertyOf(kAccessible, "ChildCount"),
+      batch_.call(path, kPropertiesInterface, "Get", propertyOf(kAccessibleInterface, "ChildCount"),
                   [this, &job](sd_bus_message* reply) {
                     auto count = readNumberProperty(reply);
                     if (count) {
@@ -206,11 +208,11 @@ class FactsFetch {
           [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
       if (hasInterface(facts, kEditableTextInterface)) requestFirstCharacters(job);
     } else if (hasInterface(facts, kValueInterface)) {
-      batch_.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
+      batch_.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "CurrentValue"),
                   [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
     }
     if (hasInterface(facts, kActionInterface)) {
-      batch_.call(path, kProperties, "Get", propertyOf(kActionInterface, "NActions"),
+      batch_.call(path, kPropertiesInterface, "Get", propertyOf(kActionInterface, "NActions"),
                   [this, &job](sd_bus_message* reply) {
                     auto count = readNumberProperty(reply);
                     if (count) requestActionNames(job, countFrom(*count, kActionLimit));
@@ -269,7 +271,7 @@ class FactsFetch {
     } else {
       std::int32_t first = 0;
       batch_.call(
-          job.path, kAccessible, "GetChildAtIndex",
+          job.path, kAccessibleInterface, "GetChildAtIndex",
           [first](sd_bus_message* message) {
             return sd_bus_message_append_basic(message, 'i', &first);
           },
@@ -312,7 +314,7 @@ class FactsFetch {
       return;
     }
     if (!readsChildByChild(*facts.states, *facts.childCount)) {
-      batch_.call(job.path, kAccessible, "GetChildren", noArguments,
+      batch_.call(job.path, kAccessibleInterface, "GetChildren", noArguments,
                   [this, &job](sd_bus_message* reply) {
                     auto& children = job.facts->children;
                     children = readObjectRefs(reply);
@@ -331,7 +333,7 @@ class FactsFetch {
     for (std::size_t i = 0; i < count; ++i) {
       auto index = static_cast<std::int32_t>(i);
       batch_.call(
-          job.path, kAccessible, "GetChildAtIndex",
+          job.path, kAccessibleInterface, "GetChildAtIndex",
           [index](sd_bus_message* message) {
             return sd_bus_message_append_basic(message, 'i', &index);
           },
@@ -405,8 +407,8 @@ ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
 }
 
 std::optional<std::string> fetchWholeText(BusChannel& channel, const std::string& path) {
-  auto countReply =
-      callAlone(channel, path, kProperties, "Get", propertyOf(kTextInterface, "CharacterCount"));
+  auto countReply = callAlone(channel, path, kPropertiesInterface, "Get",
+                              propertyOf(kTextInterface, "CharacterCount"));
   auto count = readNumberProperty(countReply.get());
   if (!count || !(*count >= 0) || *count > double(std::numeric_limits<std::int32_t>::max())) {
     return std::nullopt;

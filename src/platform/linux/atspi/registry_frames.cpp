@@ -10,8 +10,6 @@
 namespace helper::platform::linux_desktop {
 namespace {
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-
 struct Child {
   ObjectRef object;
   std::optional<std::uint32_t> role;
@@ -30,19 +28,19 @@ struct ApplicationWindows {
 
 void requestChildFacts(BusBatch& batch, Child& child) {
   const auto& object = child.object;
-  batch.callAt(object.busName, object.path, kAccessible, "GetRole", noArguments,
+  batch.callAt(object.busName, object.path, kAccessibleInterface, "GetRole", noArguments,
                [&child](sd_bus_message* reply) { child.role = readUint32(reply); });
-  batch.callAt(object.busName, object.path, kAccessible, "GetState", noArguments,
+  batch.callAt(object.busName, object.path, kAccessibleInterface, "GetState", noArguments,
                [&child](sd_bus_message* reply) { child.states = readStates(reply); });
-  batch.callAt(object.busName, object.path, "org.freedesktop.DBus.Properties", "Get",
-               propertyOf(kAccessible, "Name"),
+  batch.callAt(object.busName, object.path, kPropertiesInterface, "Get",
+               propertyOf(kAccessibleInterface, "Name"),
                [&child](sd_bus_message* reply) { child.name = readStringProperty(reply); });
 }
 
 void requestWindows(ApplicationWindows& windows) {
   const auto& root = windows.application->root;
   auto& batch = *windows.batch;
-  batch.callAt(root.busName, root.path, kAccessible, "GetChildren", noArguments,
+  batch.callAt(root.busName, root.path, kAccessibleInterface, "GetChildren", noArguments,
                [&windows, &batch, &root](sd_bus_message* reply) {
                  auto children = readObjectRefs(reply);
                  if (!children) return;

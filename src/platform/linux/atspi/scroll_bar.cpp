@@ -9,9 +9,6 @@
 namespace helper::platform::linux_desktop {
 namespace {
 
-constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kComponent = "org.a11y.atspi.Component";
 // AT-SPI's state of a horizontal control, beside the vertical one of atspi_mapping.h.
 constexpr unsigned kHorizontal = 14;
 // Extents in the coordinates of the window: only the size is read.
@@ -33,17 +30,17 @@ int writeWindowCoordinates(sd_bus_message* message) {
 // Asks, in the batch's round, for all that telling a vertical bar and scrolling it takes.
 void askAbout(BusBatch& batch, BarReading& bar) {
   const auto& path = bar.object.path;
-  batch.call(path, kAccessible, "GetState", noArguments,
+  batch.call(path, kAccessibleInterface, "GetState", noArguments,
              [&bar](sd_bus_message* reply) { bar.states = readStates(reply); });
-  batch.call(path, kAccessible, "GetInterfaces", noArguments,
+  batch.call(path, kAccessibleInterface, "GetInterfaces", noArguments,
              [&bar](sd_bus_message* reply) { bar.interfaces = readStrings(reply); });
-  batch.call(path, kComponent, "GetExtents", writeWindowCoordinates,
+  batch.call(path, kComponentInterface, "GetExtents", writeWindowCoordinates,
              [&bar](sd_bus_message* reply) { bar.size = readExtentsSize(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "CurrentValue"),
+  batch.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "CurrentValue"),
              [&bar](sd_bus_message* reply) { bar.current = readNumberProperty(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "MinimumValue"),
+  batch.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "MinimumValue"),
              [&bar](sd_bus_message* reply) { bar.minimum = readNumberProperty(reply); });
-  batch.call(path, kProperties, "Get", propertyOf(kValueInterface, "MaximumValue"),
+  batch.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "MaximumValue"),
              [&bar](sd_bus_message* reply) { bar.maximum = readNumberProperty(reply); });
 }
 
@@ -87,7 +84,7 @@ std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel,
   for (std::size_t i = 0; i < bars.size(); ++i) {
     if (holdsValue(bars[i]) || !bars[i].interfaces) continue;
     children.call(
-        bars[i].object.path, kAccessible, "GetChildAtIndex",
+        bars[i].object.path, kAccessibleInterface, "GetChildAtIndex",
         [&first](sd_bus_message* message) {
           return sd_bus_message_append_basic(message, 'i', &first);
         },
@@ -113,7 +110,7 @@ std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel,
 }
 
 std::optional<std::int32_t> fetchHeight(BusChannel& channel, const std::string& path) {
-  auto reply = callAlone(channel, path, kComponent, "GetExtents", writeWindowCoordinates);
+  auto reply = callAlone(channel, path, kComponentInterface, "GetExtents", writeWindowCoordinates);
   auto size = readExtentsSize(reply.get());
   if (!size) return std::nullopt;
   return size->height;
@@ -122,12 +119,12 @@ std::optional<std::int32_t> fetchHeight(BusChannel& channel, const std::string& 
 AccessibilityCode scrollByPage(BusChannel& channel, const ScrollBarFacts& bar, double page,
                                bool up) {
   double target = scrolledValue(bar, page, up);
-  auto set =
-      callAlone(channel, bar.object.path, kProperties, "Set", [target](sd_bus_message* message) {
+  auto set = callAlone(
+      channel, bar.object.path, kPropertiesInterface, "Set", [target](sd_bus_message* message) {
         return sd_bus_message_append(message, "ssv", kValueInterface, "CurrentValue", "d", target);
       });
   if (!set) return kCannotComplete;
-  auto reply = callAlone(channel, bar.object.path, kProperties, "Get",
+  auto reply = callAlone(channel, bar.object.path, kPropertiesInterface, "Get",
                          propertyOf(kValueInterface, "CurrentValue"));
   auto after = readNumberProperty(reply.get());
   if (!after) return kCannotComplete;

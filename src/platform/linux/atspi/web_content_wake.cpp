@@ -1,5 +1,6 @@
 #include "platform/linux/atspi/web_content_wake.h"
 
+#include "platform/linux/atspi/atspi_children.h"
 #include "platform/linux/atspi/bus_reading.h"
 #include "platform/linux/atspi/element_facts_fetch.h"
 
@@ -12,8 +13,6 @@ namespace helper::platform::linux_desktop {
 namespace {
 
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
-constexpr const char* kNullPath = "/org/a11y/atspi/null";
-constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
 constexpr std::uint32_t kRelationEmbeds = 13;
 // Windows looked at: a browser's are its first children, and few.
 constexpr std::size_t kWindowLimit = 20;
@@ -85,7 +84,7 @@ std::vector<WindowLook> lookAt(BusChannel& channel, const std::vector<std::strin
     BusBatch batch(channel);
     for (std::size_t i = 0; i < windows.size(); ++i) {
       auto& look = looks[i];
-      batch.call(windows[i], "org.freedesktop.DBus.Properties", "Get",
+      batch.call(windows[i], kPropertiesInterface, "Get",
                  propertyOf(kAccessibleInterface, "ChildCount"),
                  [&look](sd_bus_message* reply) { look.childCount = readNumberProperty(reply); });
       batch.call(
@@ -106,7 +105,7 @@ std::vector<WindowLook> lookAt(BusChannel& channel, const std::vector<std::strin
     look.embeddedChildCounts.resize(look.embedded.size());
     for (std::size_t j = 0; j < look.embedded.size(); ++j) {
       auto& count = look.embeddedChildCounts[j];
-      batch.call(look.embedded[j].path, "org.freedesktop.DBus.Properties", "Get",
+      batch.call(look.embedded[j].path, kPropertiesInterface, "Get",
                  propertyOf(kAccessibleInterface, "ChildCount"),
                  [&count](sd_bus_message* reply) { count = readNumberProperty(reply); });
     }
@@ -121,7 +120,7 @@ std::vector<std::string> asleepWindows(BusChannel& channel) {
   auto children = readObjectRefs(reply.get()).value_or(std::vector<ObjectRef>{});
   std::vector<std::string> windows;
   for (std::size_t i = 0; i < std::min(children.size(), kWindowLimit); ++i) {
-    if (children[i].path != kNullPath) windows.push_back(children[i].path);
+    if (!isNullObject(children[i])) windows.push_back(children[i].path);
   }
   if (windows.empty()) return windows;
   auto looks = lookAt(channel, windows, false);
@@ -135,7 +134,7 @@ std::vector<std::string> asleepWindows(BusChannel& channel) {
 }  // namespace
 
 bool holdsOnlyTheNullObject(const std::vector<ObjectRef>& children) {
-  return children.size() == 1 && children[0].path == kNullPath;
+  return children.size() == 1 && isNullObject(children[0]);
 }
 
 void wakeWebContent(BusChannel& channel, const WakeBounds& bounds) {
