@@ -59,6 +59,7 @@ std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
   if (fresh.empty()) return {};
   bool allMayBeRecorded = fresh.size() <= recordsAllowed;
   if (allMayBeRecorded) {
+    accessibility.willRecordAtMost(recordsAllowed);
     accessibility.willReadFacts(fresh);
   } else {
     accessibility.willReadRoles(fresh);
@@ -73,6 +74,7 @@ std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
   if (!allMayBeRecorded) {
     std::vector<platform::Element> recorded;
     for (std::size_t i = 0; i < recordsAllowed; ++i) recorded.push_back(kept[i].element);
+    accessibility.willRecordAtMost(recordsAllowed);
     accessibility.willReadFacts(recorded);
   }
   return kept;
@@ -136,6 +138,7 @@ void walk(platform::Accessibility& accessibility, const platform::Element& eleme
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
           std::vector<ElementRecord>& nodes, VisitedElements& visited) {
   if (!recordable(element, depth, nodes, visited)) return;
+  accessibility.willRecordAtMost(kRecordLimit - nodes.size());
   accessibility.willReadFacts({element});
   walkRecordable(accessibility, element, path, depth, windowTitle, nodes, visited);
 }

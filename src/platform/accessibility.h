@@ -116,6 +116,11 @@ class Accessibility {
   // value change drops all of it, so that the checks before an action, never announced, read
   // each element as it is when they read it.
   virtual void willReadFacts([[maybe_unused]] const std::vector<Element>& elements) {}
+  // Says how many records the walk may still make, those of the elements it announces next
+  // included (told just before willReadFacts). A backend may then ask ahead about what lies
+  // below the announced elements, as long as what it asked ahead and the walk has not reached
+  // stays within what the walk may still record; this default asks nothing ahead.
+  virtual void willRecordAtMost([[maybe_unused]] std::size_t records) {}
   // Says that the walker reads the role of each of these elements next, through these very
   // handles, to order them (a child list longer than the records still allowed), and then
   // announces those it may record (willReadFacts); the same freshness rule holds. A backend

@@ -23,6 +23,7 @@ class ForwardingAccessibility : public platform::Accessibility {
                                                   float seconds) override {
     return backend_.setMessagingTimeout(element, seconds);
   }
+  void willRecordAtMost(std::size_t records) override { backend_.willRecordAtMost(records); }
   void willReadFacts(const std::vector<platform::Element>& elements) override {
     backend_.willReadFacts(elements);
   }

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace helper::platform::linux_desktop {
 namespace {
@@ -19,21 +21,52 @@ namespace {
 using testing::InProcessPeer;
 using testing::PeerAnswers;
 
-ElementFacts factsWithActionCount(double count) {
+constexpr std::uint32_t kPushButton = 43, kTableCell = 56;
+
+// The facts of an element of this role whose Action interface gives this count and these names
+// (GetName refused past them); the peer's calls by member in calls.
+ElementFacts factsWithActions(std::uint32_t role, double count, std::vector<std::string> names,
+                              std::map<std::string, int>* calls = nullptr) {
   PeerAnswers answers;
+  answers.role = role;
   answers.interfaces = {kActionInterface};
   answers.actionCount = count;
-  answers.actionName = "click";
+  answers.actionNames = std::move(names);
   InProcessPeer peer(InProcessPeer::Mode::answering, answers);
   EXPECT_TRUE(peer.client());
   BusChannel channel{peer.client(), "", 5'000'000};
-  return fetchElementFacts(channel, "/o", ":1.1");
+  auto facts = fetchElementFacts(channel, "/o", ":1.1");
+  if (calls) (*calls)["GetName"] = peer.callsTo("GetName");
+  return facts;
 }
 
+// The names are asked by the count, each of them; one refused leaves them all unknown.
 TEST(AtspiElementFacts, ActionNamesFollowTheCount) {
-  auto facts = factsWithActionCount(2.0);
-  ASSERT_TRUE(facts.actionNames);
-  EXPECT_EQ(*facts.actionNames, (std::vector<std::string>{"click", "click"}));
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    double count;
+    Names answered;
+    std::optional<Names> kept;
+    int nameCalls;
+  } cases[] = {
+      {"as many as counted",
+       3,
+       {"click", "showContextMenu", "jump"},
+       Names{"click", "showContextMenu", "jump"},
+       3},
+      {"fewer counted than named", 1, {"click", "jump"}, Names{"click"}, 1},
+      {"none counted", 0, {"click"}, Names{}, 0},
+      {"one refused", 3, {"SetFocus"}, std::nullopt, 3},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, int> calls;
+    auto facts = factsWithActions(kPushButton, c.count, c.answered, &calls);
+    EXPECT_EQ(facts.actionNames, c.kept) << c.what;
+    EXPECT_EQ(calls["GetName"], c.nameCalls) << c.what;
+  }
+  auto cell = factsWithActions(kTableCell, 3, {"SetFocus", "toggle", "activate"});
+  EXPECT_EQ(pressActionIndex(cell), 1U);
 }
 
 TEST(AtspiElementFacts, ACountThatIsNotANumberNamesNoAction) {
@@ -41,7 +74,7 @@ TEST(AtspiElementFacts, ACountThatIsNotANumberNamesNoAction) {
        {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::infinity()}) {
     ElementFacts facts;
-    EXPECT_NO_THROW(facts = factsWithActionCount(count)) << count;
+    EXPECT_NO_THROW(facts = factsWithActions(kPushButton, count, {"click"})) << count;
     ASSERT_TRUE(facts.actionNames) << count;
     EXPECT_TRUE(facts.actionNames->empty()) << count;
   }
@@ -194,7 +227,7 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
   struct Case {
     const char* toolkit;  // null: the application does not say
     int together;         // GetAll calls
-  } cases[] = {{"gtk", 1}, {"GTK", 1}, {"Qt", 0}, {nullptr, 0}};
+  } cases[] = {{"gtk", 1}, {"GTK", 1}, {"Gecko", 1}, {"Chromium", 1}, {"Qt", 0}, {nullptr, 0}};
   for (const auto& c : cases) {
     PeerAnswers answers = containerAnswers(kPanel, 2);
     answers.answerFirst = [&c](sd_bus_message* call) {
@@ -232,8 +265,10 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
 }
 
 // GTK 4's answers for an entry whose visibility is off, holding "hidden".
-PeerAnswers hiddenEntryAnswers(std::vector<std::string> interfaces) {
+PeerAnswers hiddenEntryAnswers(std::vector<std::string> interfaces,
+                               std::uint32_t role = atspi_role::text) {
   PeerAnswers answers;
+  answers.role = role;
   answers.interfaces = std::move(interfaces);
   answers.text = "hidden";
   answers.firstCharacter = 'h';
@@ -244,14 +279,18 @@ PeerAnswers hiddenEntryAnswers(std::vector<std::string> interfaces) {
 TEST(AtspiElementFacts, EditableTextIsAskedItsFirstCharacterAsHeldAndAsShown) {
   struct Case {
     std::vector<std::string> interfaces;
+    std::uint32_t role;
     bool asked;
   } cases[] = {
-      {{kTextInterface, kEditableTextInterface}, true},
-      {{kTextInterface}, false},  // a label: its text is all it shows
-      {{kEditableTextInterface}, false},
+      {{kTextInterface, kEditableTextInterface}, atspi_role::text, true},
+      {{kTextInterface, kEditableTextInterface}, atspi_role::entry, true},
+      {{kTextInterface}, atspi_role::text, false},  // a label: its text is all it shows
+      {{kEditableTextInterface}, atspi_role::text, false},
+      // a web page's paragraph may be editable text, and its role is never masked
+      {{kTextInterface, kEditableTextInterface}, atspi_role::paragraph, false},
   };
   for (const auto& c : cases) {
-    InProcessPeer peer(InProcessPeer::Mode::answering, hiddenEntryAnswers(c.interfaces));
+    InProcessPeer peer(InProcessPeer::Mode::answering, hiddenEntryAnswers(c.interfaces, c.role));
     ASSERT_TRUE(peer.client());
     BusChannel channel{peer.client(), "", 5'000'000};
     auto facts = fetchElementFacts(channel, "/o", ":1.1");
@@ -260,7 +299,6 @@ TEST(AtspiElementFacts, EditableTextIsAskedItsFirstCharacterAsHeldAndAsShown) {
     if (!c.asked) continue;
     EXPECT_EQ(*facts.firstCharacter, 'h');
     EXPECT_EQ(*facts.shownFirstCharacter, "\u25CF");
-    facts.role = atspi_role::text;
     EXPECT_TRUE(hidesText(facts));
   }
 }

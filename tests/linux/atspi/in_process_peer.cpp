@@ -25,7 +25,10 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
     return sd_bus_reply_method_return(call, "u", answers.ownerPid);
   }
   if (std::strcmp(member, "GetName") == 0) {
-    return sd_bus_reply_method_return(call, "s", answers.actionName.c_str());
+    std::int32_t index = 0;
+    if (sd_bus_message_read(call, "i", &index) < 0) return -EINVAL;
+    if (index < 0 || static_cast<std::size_t>(index) >= answers.actionNames.size()) return 0;
+    return sd_bus_reply_method_return(call, "s", answers.actionNames[index].c_str());
   }
   if (std::strcmp(member, "GetRole") == 0) {
     return sd_bus_reply_method_return(call, "u", answers.role);

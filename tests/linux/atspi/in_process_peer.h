@@ -20,11 +20,11 @@ namespace helper::platform::linux_desktop::testing {
 
 // Answers standing for an application's and for the bus daemon's.
 struct PeerAnswers {
-  std::string applicationBusAddress;    // GetApplicationBusAddress
-  std::uint32_t ownerPid = 0;           // GetConnectionUnixProcessID of any name
-  std::vector<std::string> interfaces;  // GetInterfaces
-  double actionCount = 0;               // the NActions property, as a double
-  std::string actionName;               // GetName of any action
+  std::string applicationBusAddress;     // GetApplicationBusAddress
+  std::uint32_t ownerPid = 0;            // GetConnectionUnixProcessID of any name
+  std::vector<std::string> interfaces;   // GetInterfaces
+  double actionCount = 0;                // the NActions property, as a double
+  std::vector<std::string> actionNames;  // GetName by index; refused past the last
   // Answers of a test's own, asked first (on the serving thread): what the call's handler
   // returns, or 0 to leave the call to the answers above.
   std::function<int(sd_bus_message*)> answerFirst;

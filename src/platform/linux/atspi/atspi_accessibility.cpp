@@ -69,6 +69,16 @@ unsigned partsOfAttribute(const std::string& name) {
   return 0;
 }
 
+// What an element announced for its record is asked: all but the states, which are asked
+// only where the record reads them (its role, editable text) or the child list does.
+constexpr unsigned kRecordParts = fact_part::all & ~fact_part::states;
+
+// What an element below those announced is asked ahead: what its record would read, and what
+// its translation reads of a container that may be left out.
+unsigned partsAheadForRole(std::uint32_t role) {
+  return partsOfAxRole(role) | partsOfLayoutForRole(role);
+}
+
 // The parts a scroll area's actions read: its scroll bars are among its children.
 unsigned partsOfActionsForRole(std::uint32_t role) {
   return mayHoldScrollBars(role) ? fact_part::children : 0U;
@@ -110,10 +120,23 @@ class AtspiBackend final : public AtspiAccessibility {
     announce(elements, fact_part::role, partsOfAxRole);
   }
 
+  void willRecordAtMost(std::size_t records) override { recordsAllowed_ = records; }
+
   void willReadFacts(const std::vector<Element>& elements) override {
-    // The states only where the record reads them (its role, editable text) or the child list
-    // does.
-    announce(elements, fact_part::all & ~fact_part::states, partsOfAxRole);
+    // Below them, at most what the walk may record beside them, less what was asked ahead
+    // already and not reached yet: the walk's cost stays bounded by what it may record.
+    std::size_t below = recordsAllowed_ > elements.size() ? recordsAllowed_ - elements.size() : 0;
+    recordsAllowed_ = 0;  // told for this announcement alone
+    for (const auto& element : elements) {
+      if (auto target = atspiElementOf(element)) askedAhead_.erase(target->object());
+    }
+    std::vector<ObjectRef> asked;
+    AheadReads ahead;
+    if (below > askedAhead_.size()) {
+      ahead = {below - askedAhead_.size(), &asked, kRecordParts, partsAheadForRole};
+    }
+    announce(elements, kRecordParts, partsOfAxRole, ahead);
+    askedAhead_.insert(asked.begin(), asked.end());
   }
 
   AttributeResult attributeValue(const Element& element, const std::string& name) override {
@@ -207,6 +230,8 @@ class AtspiBackend final : public AtspiAccessibility {
       return backend_.kept_.known(object);
     }
     void fetch(const std::vector<FactsWanted>& wanted) override {
+      // What a translation asks about the walk has reached, given a record or not.
+      for (const auto& one : wanted) backend_.askedAhead_.erase(one.object);
       backend_.fetchAll(wanted, from_);
     }
 
@@ -216,7 +241,8 @@ class AtspiBackend final : public AtspiAccessibility {
   };
 
   // Announces the elements: their facts answer their reads from now, with these parts asked.
-  void announce(const std::vector<Element>& elements, unsigned parts, PartsForRole partsForRole) {
+  void announce(const std::vector<Element>& elements, unsigned parts, PartsForRole partsForRole,
+                const AheadReads& ahead = {}) {
     std::vector<FactsWanted> wanted;
     const ApplicationLink* from = nullptr;
     for (const auto& element : elements) {
@@ -226,24 +252,30 @@ class AtspiBackend final : public AtspiAccessibility {
       wanted.push_back({target->object(), parts, partsForRole});
       from = target->link().get();
     }
-    if (from) fetchAll(wanted, *from);
+    if (from) fetchAll(wanted, *from, ahead);
   }
 
   // Asks for what the objects lack, through the link of each one's application (made with the
-  // timeout of the application they were found in), one batch per application.
-  void fetchAll(const std::vector<FactsWanted>& wanted, const ApplicationLink& from) {
+  // timeout of the application they were found in), one batch per application; with ahead,
+  // the allowance is shared among them.
+  void fetchAll(const std::vector<FactsWanted>& wanted, const ApplicationLink& from,
+                AheadReads ahead = {}) {
     std::map<std::string, std::vector<FactsWanted>> byBusName;
     for (const auto& one : wanted) byBusName[one.object.busName].push_back(one);
     for (const auto& [busName, group] : byBusName) {
-      askFacts(*linkNamed(busName, from.timeoutMicros()), group);
+      auto before = ahead.asked ? ahead.asked->size() : 0;
+      askFacts(*linkNamed(busName, from.timeoutMicros()), group, ahead);
+      if (ahead.asked) ahead.allowance -= std::min(ahead.allowance, ahead.asked->size() - before);
     }
   }
 
   // Asks one application for what the objects lack; its web content is woken first, so that
   // no fact is of the content asleep.
-  void askFacts(ApplicationLink& link, const std::vector<FactsWanted>& wanted) {
+  void askFacts(ApplicationLink& link, const std::vector<FactsWanted>& wanted,
+                const AheadReads& ahead = {}) {
     webContent_.wakeOnce(link.busName(), link.channel());
-    fetchFacts(link.channel(), link.busName(), wanted, entryOf_, &propertyReads_[link.busName()]);
+    fetchFacts(link.channel(), link.busName(), wanted, entryOf_, &propertyReads_[link.busName()],
+               ahead);
   }
 
   // The translated child list of an element.
@@ -382,6 +414,10 @@ class AtspiBackend final : public AtspiAccessibility {
   std::map<std::string, std::shared_ptr<ApplicationLink>> links_;
   std::map<std::string, PropertyReads> propertyReads_;  // by bus name
   KeptFacts kept_;
+  // What the walk may still record, as it said before its announcement; 0 when it said nothing.
+  std::size_t recordsAllowed_ = 0;
+  // The objects asked about ahead of the walk that it has not reached yet.
+  std::unordered_set<ObjectRef, ObjectRefHash> askedAhead_;
   // The top levels of each application whose child list was read, by its bus name: what tells
   // a window from a frame inside one. Kept for the request, since what a request acts on was
   // found from its application.

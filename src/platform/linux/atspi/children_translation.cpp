@@ -19,8 +19,6 @@ constexpr unsigned kChildPartsAlongside = fact_part::childCount;
 constexpr unsigned kLayoutParts =
     fact_part::states | fact_part::name | fact_part::interfaces | fact_part::childCount;
 
-unsigned layoutPartsForRole(std::uint32_t role) { return isLayoutRole(role) ? kLayoutParts : 0; }
-
 // One entry of the list being translated: whether what it is has been asked, and whether it
 // is a container to leave out.
 struct Slot {
@@ -48,7 +46,7 @@ void resolve(std::vector<Slot>& slots, int nesting, FactsSource& source) {
   std::vector<FactsWanted> wanted;
   for (const auto& slot : slots) {
     if (!slot.resolved) {
-      wanted.push_back({slot.object, parts, mayLeaveOut ? layoutPartsForRole : nullptr});
+      wanted.push_back({slot.object, parts, mayLeaveOut ? partsOfLayoutForRole : nullptr});
     }
   }
   if (wanted.empty()) return;
@@ -73,6 +71,8 @@ void appendChildren(std::vector<Slot>& slots, const ElementFacts& facts) {
 }
 
 }  // namespace
+
+unsigned partsOfLayoutForRole(std::uint32_t role) { return isLayoutRole(role) ? kLayoutParts : 0; }
 
 std::vector<ObjectRef> translatedChildren(const ElementFacts& element, FactsSource& source) {
   std::vector<Slot> slots;

@@ -13,6 +13,7 @@
 #include "platform/linux/atspi/atspi_mapping.h"
 #include "platform/linux/atspi/element_fact_parts.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace helper::platform::linux_desktop {
@@ -26,6 +27,10 @@ class FactsSource {
   // Asks for the parts the objects lack, all together; known() then holds them.
   virtual void fetch(const std::vector<FactsWanted>& wanted) = 0;
 };
+
+// What telling whether an element of this role is a container to leave out reads: for a
+// layout role its states, name, interfaces and child count; nothing for any other.
+unsigned partsOfLayoutForRole(std::uint32_t role);
 
 // The element's children as "AXChildren" holds them, at most kChildReadLimit, in order; from
 // the child list of its facts (none when that list failed).

@@ -26,11 +26,11 @@ constexpr unsigned kAwaitedBeforeChildren = kBeforeChildren | fact_part::states;
 constexpr unsigned kAccessibleProperties = fact_part::name | fact_part::childCount;
 constexpr const char* kApplicationRoot = "/org/a11y/atspi/accessible/root";
 
-// Whether an application of this toolkit answers Properties.GetAll: GTK 3 ("gtk") and GTK 4
-// ("GTK") do; Qt 6 ends the application instead of answering, and no other toolkit is relied
-// on for it.
+// Whether an application of this toolkit answers Properties.GetAll: GTK 3 ("gtk"), GTK 4
+// ("GTK"), Firefox ("Gecko") and Chromium ("Chromium") do; Qt 6 ends the application instead
+// of answering, and no other toolkit is relied on for it.
 bool answersPropertiesTogether(const std::string& toolkit) {
-  return toolkit == "gtk" || toolkit == "GTK";
+  return toolkit == "gtk" || toolkit == "GTK" || toolkit == "Gecko" || toolkit == "Chromium";
 }
 
 // A number an element gave as a count, as one: nothing that is not a number counts.
@@ -44,19 +44,14 @@ std::int32_t countFrom(double number, std::int32_t limit) {
 class FactsFetch {
  public:
   FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf,
-             PropertyReads* reads)
-      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads) {}
+             PropertyReads* reads, AheadReads ahead)
+      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads), ahead_(ahead) {}
 
   void want(const FactsWanted& wanted) {
     if (reads_ && !reads_->toolkitAsked) askToolkit();
     Job& job = jobFor(wanted.object);
-    ask(job, wanted.parts);
-    if (!wanted.partsForRole) return;
-    if (job.awaited & fact_part::role) {
-      job.partsForRole.push_back(wanted.partsForRole);
-    } else if (job.facts->role) {
-      ask(job, wanted.partsForRole(*job.facts->role));
-    }
+    ask(job, wanted.parts, wanted.partsForRole);
+    if (ahead_.asked) readAheadBelow(job);
   }
 
   void run() {
@@ -70,10 +65,11 @@ class FactsFetch {
   struct Job {
     std::string path;
     ElementFacts* facts = nullptr;
-    std::vector<PartsForRole> partsForRole;          // applied when the role arrives
-    unsigned awaited = 0;                            // parts asked here and not answered yet
-    bool childrenWaiting = false;                    // the child list waits for what it needs
-    bool listed = false;                             // the child list was asked here
+    bool readsAhead = false;                 // its children are asked ahead as its list comes
+    std::vector<PartsForRole> partsForRole;  // applied when the role arrives
+    unsigned awaited = 0;                    // parts asked here and not answered yet
+    bool childrenWaiting = false;            // the child list waits for what it needs
+    bool listed = false;                     // the child list was asked here
     std::vector<std::function<void()>> afterStates;  // run when the states arrive
   };
 
@@ -96,6 +92,44 @@ class FactsFetch {
                   auto toolkit = readStringProperty(reply);
                   reads_->together = toolkit && answersPropertiesTogether(*toolkit);
                 });
+  }
+
+  void ask(Job& job, unsigned parts, PartsForRole partsForRole) {
+    ask(job, parts);
+    if (!partsForRole) return;
+    if (job.awaited & fact_part::role) {
+      job.partsForRole.push_back(partsForRole);
+    } else if (job.facts->role) {
+      ask(job, partsForRole(*job.facts->role));
+    }
+  }
+
+  // Marks the job to have its children asked ahead, and asks for those already listed.
+  void readAheadBelow(Job& job) {
+    if (job.readsAhead) return;
+    job.readsAhead = true;
+    if (job.facts->children && !(job.awaited & kAwaitedBeforeChildren) && !job.childrenWaiting) {
+      askAhead(*job.facts->children);
+    }
+  }
+
+  // Asks the children of an element read ahead for the parts read ahead, while the allowance
+  // lasts; each of them is read ahead below in its turn. A child asked for nothing new costs
+  // nothing.
+  void askAhead(const std::vector<ObjectRef>& children) {
+    for (const auto& child : children) {
+      if (child.busName != ownBusName_ || isNullObject(child)) continue;
+      Job& job = jobFor(child);
+      if (job.readsAhead) continue;
+      bool fresh = (ahead_.parts & ~job.facts->asked) != 0;
+      if (fresh) {
+        if (ahead_.allowance == 0) return;
+        --ahead_.allowance;
+        ahead_.asked->push_back(child);
+      }
+      ask(job, ahead_.parts, ahead_.partsForRole);
+      readAheadBelow(job);
+    }
   }
 
   void ask(Job& job, unsigned parts) {
@@ -206,7 +240,9 @@ class FactsFetch {
           path, kTextInterface, "GetText",
           [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
           [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
-      if (hasInterface(facts, kEditableTextInterface)) requestFirstCharacters(job);
+      if (hasInterface(facts, kEditableTextInterface) && mayHideText(facts)) {
+        requestFirstCharacters(job);
+      }
     } else if (hasInterface(facts, kValueInterface)) {
       batch_.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "CurrentValue"),
                   [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
@@ -218,6 +254,12 @@ class FactsFetch {
                     if (count) requestActionNames(job, countFrom(*count, kActionLimit));
                   });
     }
+  }
+
+  // Whether the element's first characters may tell that it hides its text (see hidesText):
+  // only a text's or an entry's may, and an element whose role has not come yet may be one.
+  static bool mayHideText(const ElementFacts& facts) {
+    return !facts.role || *facts.role == atspi_role::text || *facts.role == atspi_role::entry;
   }
 
   // Asks editable text for its first character as stored and as shown, which tell whether it
@@ -352,6 +394,7 @@ class FactsFetch {
     for (auto& child : *facts.children) {
       if (child.busName.empty()) child.busName = ownBusName_;
     }
+    if (job.readsAhead) askAhead(*facts.children);
     if (!readsChildRoles(*facts.role)) return;
     for (const auto& child : *facts.children) {
       // Objects of another application are asked through their own link.
@@ -378,6 +421,7 @@ class FactsFetch {
   const FactsEntry& entryOf_;
   BusBatch batch_;
   PropertyReads* reads_;
+  AheadReads ahead_;
   std::map<ObjectRef, Job> jobs_;
 };
 
@@ -391,8 +435,8 @@ ArgumentWriter propertyOf(const char* interface, const char* property) {
 
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
-                PropertyReads* reads) {
-  FactsFetch fetch(channel, ownBusName, entryOf, reads);
+                PropertyReads* reads, AheadReads ahead) {
+  FactsFetch fetch(channel, ownBusName, entryOf, reads, ahead);
   for (const auto& one : wanted) fetch.want(one);
   fetch.run();
 }

@@ -8,6 +8,7 @@
 #include "platform/linux/atspi/bus_batch.h"
 #include "platform/linux/atspi/element_fact_parts.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,15 +24,26 @@ struct PropertyReads {
   std::optional<bool> together;  // nothing until the toolkit is known
 };
 
+// What a fetch asks ahead below the objects it was given: as their child lists come, and then
+// those of what they hold, the children's facts with these parts, for at most allowance
+// objects in all, each counted off and put in asked as it is asked.
+struct AheadReads {
+  std::size_t allowance = 0;
+  std::vector<ObjectRef>* asked = nullptr;  // none: nothing is asked ahead
+  unsigned parts = 0;
+  PartsForRole partsForRole = nullptr;
+};
+
 // Asks, for every object, for the parts it wants that its entry lacks, all of them in the same
 // rounds on the channel of their application (bus name ownBusName, to which children listed
 // without a bus name belong). The roles of the children that the translation reads land in the
 // children's own entries too, and the children of an object of another application are never
 // asked about here. With reads, an object's name and child count are asked together where the
-// toolkit allows, each then coming with the other; without, one call each.
+// toolkit allows, each then coming with the other; without, one call each. With ahead, their
+// descendants' facts too, within its allowance and in the same rounds.
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
-                PropertyReads* reads = nullptr);
+                PropertyReads* reads = nullptr, AheadReads ahead = {});
 
 // Every fact of one element of the channel's application, asked afresh.
 ElementFacts fetchElementFacts(BusChannel& channel, const std::string& path,
