@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 
 namespace helper::accessibility {
 namespace {
@@ -345,8 +347,14 @@ class AnnouncementCheck final : public testing::ForwardingAccessibility {
   std::vector<std::size_t> roleLists;         // and of each for the roles that order a list
   std::vector<platform::Element> announced;   // in order
   std::vector<std::string> unannouncedReads;  // "<what> of <title>"
+  // For each announcement for all facts, the records the walk said it may still make just
+  // before it; -1 where it said nothing.
+  std::vector<std::int64_t> recordsTold;
 
+  void willRecordAtMost(std::size_t records) override { lastTold = std::int64_t(records); }
   void willReadFacts(const std::vector<platform::Element>& elements) override {
+    recordsTold.push_back(lastTold.value_or(-1));
+    lastTold.reset();
     factLists.push_back(elements.size());
     announced.insert(announced.end(), elements.begin(), elements.end());
   }
@@ -376,6 +384,8 @@ class AnnouncementCheck final : public testing::ForwardingAccessibility {
     });
     if (!known) unannouncedReads.push_back(what + " of " + text(backend(), element, "AXTitle"));
   }
+
+  std::optional<std::int64_t> lastTold;
 };
 
 TEST(Walk, EveryElementIsAnnouncedBeforeItIsRead) {
@@ -401,6 +411,9 @@ TEST(Walk, EveryElementIsAnnouncedBeforeItIsRead) {
   // The window root; the window's group and field; the first hundred buttons; the application
   // root. The window under the application has its record already: nothing is read of it.
   EXPECT_EQ(checked.factLists, (std::vector<std::size_t>{1, 2, kChildLimit, 1}));
+  // Each told what the walk may still record, the announced elements' records included: all
+  // of them before the window; after it, before its group and field, before the application.
+  EXPECT_EQ(checked.recordsTold, (std::vector<std::int64_t>{300, 299, 298, 197}));
   EXPECT_EQ(checked.roleLists, std::vector<std::size_t>{});
   // A private field's children are neither announced nor read.
   for (const auto& told : checked.announced) {

@@ -313,5 +313,53 @@ TEST(AtspiElementFacts, TheWholeTextIsReadByItsLength) {
   EXPECT_FALSE(fetchWholeText(channel, "/o"));
 }
 
+// Asked ahead: the children of the objects given, and theirs in turn, for what the walk will
+// read of them, as far as the allowance goes; each object once (here every object lists the
+// same two children).
+TEST(AtspiElementFacts, ChildrenAreAskedAheadWithinTheAllowance) {
+  struct Case {
+    std::size_t allowance;
+    std::size_t asked;
+  } cases[] = {{0, 0}, {1, 1}, {5, 2}};
+  for (const auto& c : cases) {
+    InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kPanel, 2));
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    std::vector<ObjectRef> asked;
+    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+               nullptr, {c.allowance, &asked, fact_part::all, nullptr});
+    ASSERT_EQ(asked.size(), c.asked) << c.allowance;
+    for (std::size_t i = 0; i < 2; ++i) {
+      ObjectRef child{":1.1", "/child/" + std::to_string(i)};
+      bool askedAhead = i < c.asked;
+      EXPECT_EQ(entries.facts[child].role.has_value(), askedAhead) << c.allowance << " " << i;
+      EXPECT_EQ(entries.facts[child].children.has_value(), askedAhead) << c.allowance << " " << i;
+    }
+  }
+  // Without ahead reads, nothing is asked of the children.
+  InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kPanel, 2));
+  ASSERT_TRUE(peer.client());
+  Entries entries(peer);
+  entries.fetch(kObject, fact_part::all);
+  EXPECT_EQ(peer.callsTo("GetRole"), 1);
+}
+
+// Nothing is asked ahead of the null object, nor through this link of another application's.
+TEST(AtspiElementFacts, AheadReadsStayInTheApplication) {
+  PeerAnswers answers = containerAnswers(kPanel, 3);
+  answers.answerFirst = [](sd_bus_message* call) {
+    if (std::string(sd_bus_message_get_member(call)) != "GetChildren") return 0;
+    return sd_bus_reply_method_return(call, "a(so)", 3, "", "/child/0", ":1.9", "/child/1", "",
+                                      kNullObjectPath);
+  };
+  InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+  ASSERT_TRUE(peer.client());
+  Entries entries(peer);
+  std::vector<ObjectRef> asked;
+  fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+             nullptr, {10, &asked, fact_part::all, nullptr});
+  EXPECT_EQ(asked, (std::vector<ObjectRef>{{":1.1", "/child/0"}}));
+}
+
 }  // namespace
 }  // namespace helper::platform::linux_desktop

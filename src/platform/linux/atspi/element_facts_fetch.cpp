@@ -114,16 +114,15 @@ class FactsFetch {
   }
 
   // Asks the children of an element read ahead for the parts read ahead, while the allowance
-  // lasts; each of them is read ahead below in its turn. A child asked for nothing new costs
-  // nothing.
+  // lasts; each of them is read ahead below in its turn. A child asked for nothing new takes
+  // nothing of the allowance.
   void askAhead(const std::vector<ObjectRef>& children) {
     for (const auto& child : children) {
       if (child.busName != ownBusName_ || isNullObject(child)) continue;
+      if (ahead_.allowance == 0) return;
       Job& job = jobFor(child);
       if (job.readsAhead) continue;
-      bool fresh = (ahead_.parts & ~job.facts->asked) != 0;
-      if (fresh) {
-        if (ahead_.allowance == 0) return;
+      if (ahead_.parts & ~job.facts->asked) {
         --ahead_.allowance;
         ahead_.asked->push_back(child);
       }
