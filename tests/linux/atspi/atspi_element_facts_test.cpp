@@ -361,5 +361,25 @@ TEST(AtspiElementFacts, AheadReadsStayInTheApplication) {
   EXPECT_EQ(asked, (std::vector<ObjectRef>{{":1.1", "/child/0"}}));
 }
 
+// Down a chain deeper than a walk goes, a fetch asks ahead a few levels below what it was
+// given, not the whole chain.
+TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
+  PeerAnswers answers = containerAnswers(kPanel, 1);
+  answers.answerFirst = [](sd_bus_message* call) {
+    if (std::string(sd_bus_message_get_member(call)) != "GetChildren") return 0;
+    std::string path = sd_bus_message_get_path(call);
+    auto next = path == "/o" ? 1 : std::stoi(path.substr(2)) + 1;
+    return sd_bus_reply_method_return(call, "a(so)", 1, "", ("/c" + std::to_string(next)).c_str());
+  };
+  InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+  ASSERT_TRUE(peer.client());
+  Entries entries(peer);
+  std::vector<ObjectRef> asked;
+  fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+             nullptr, {100, &asked, fact_part::all, nullptr});
+  EXPECT_EQ(asked, (std::vector<ObjectRef>{
+                       {":1.1", "/c1"}, {":1.1", "/c2"}, {":1.1", "/c3"}, {":1.1", "/c4"}}));
+}
+
 }  // namespace
 }  // namespace helper::platform::linux_desktop

@@ -25,6 +25,11 @@ constexpr unsigned kAwaitedBeforeChildren = kBeforeChildren | fact_part::states;
 // The parts that are properties of the Accessible interface, which one GetAll may read.
 constexpr unsigned kAccessibleProperties = fact_part::name | fact_part::childCount;
 constexpr const char* kApplicationRoot = "/org/a11y/atspi/accessible/root";
+// How many levels below the objects given a fetch asks ahead: enough that the walk's next
+// announcements find most of what they read asked already (measured on GTK 3, GTK 4 and
+// Chromium, whose trees are wider than the records allowed), and few enough that a tree
+// deeper than the walk goes costs no more than these rounds of calls per announcement.
+constexpr int kAheadLevels = 4;
 
 // Whether an application of this toolkit answers Properties.GetAll: GTK 3 ("gtk"), GTK 4
 // ("GTK"), Firefox ("Gecko") and Chromium ("Chromium") do; Qt 6 ends the application instead
@@ -51,7 +56,7 @@ class FactsFetch {
     if (reads_ && !reads_->toolkitAsked) askToolkit();
     Job& job = jobFor(wanted.object);
     ask(job, wanted.parts, wanted.partsForRole);
-    if (ahead_.asked) readAheadBelow(job);
+    if (ahead_.asked) readAheadBelow(job, kAheadLevels);
   }
 
   void run() {
@@ -65,7 +70,7 @@ class FactsFetch {
   struct Job {
     std::string path;
     ElementFacts* facts = nullptr;
-    bool readsAhead = false;                 // its children are asked ahead as its list comes
+    int levelsAhead = 0;                     // the levels below it asked ahead as lists come
     std::vector<PartsForRole> partsForRole;  // applied when the role arrives
     unsigned awaited = 0;                    // parts asked here and not answered yet
     bool childrenWaiting = false;            // the child list waits for what it needs
@@ -104,30 +109,30 @@ class FactsFetch {
     }
   }
 
-  // Marks the job to have its children asked ahead, and asks for those already listed.
-  void readAheadBelow(Job& job) {
-    if (job.readsAhead) return;
-    job.readsAhead = true;
+  // Has the levels below the job asked ahead, as far as its list and theirs go: those listed
+  // already now, the others as their lists come.
+  void readAheadBelow(Job& job, int levels) {
+    if (levels <= job.levelsAhead) return;
+    job.levelsAhead = levels;
     if (job.facts->children && !(job.awaited & kAwaitedBeforeChildren) && !job.childrenWaiting) {
-      askAhead(*job.facts->children);
+      askAhead(*job.facts->children, levels);
     }
   }
 
-  // Asks the children of an element read ahead for the parts read ahead, while the allowance
-  // lasts; each of them is read ahead below in its turn. A child asked for nothing new takes
-  // nothing of the allowance.
-  void askAhead(const std::vector<ObjectRef>& children) {
+  // Asks the children of an element for the parts read ahead, while the allowance lasts, and
+  // the levels below them in their turn. A child asked for nothing new takes nothing of the
+  // allowance.
+  void askAhead(const std::vector<ObjectRef>& children, int levels) {
     for (const auto& child : children) {
       if (child.busName != ownBusName_ || isNullObject(child)) continue;
       if (ahead_.allowance == 0) return;
       Job& job = jobFor(child);
-      if (job.readsAhead) continue;
       if (ahead_.parts & ~job.facts->asked) {
         --ahead_.allowance;
         ahead_.asked->push_back(child);
       }
       ask(job, ahead_.parts, ahead_.partsForRole);
-      readAheadBelow(job);
+      readAheadBelow(job, levels - 1);
     }
   }
 
@@ -393,7 +398,7 @@ class FactsFetch {
     for (auto& child : *facts.children) {
       if (child.busName.empty()) child.busName = ownBusName_;
     }
-    if (job.readsAhead) askAhead(*facts.children);
+    if (job.levelsAhead > 0) askAhead(*facts.children, job.levelsAhead);
     if (!readsChildRoles(*facts.role)) return;
     for (const auto& child : *facts.children) {
       // Objects of another application are asked through their own link.
