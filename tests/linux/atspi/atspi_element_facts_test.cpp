@@ -377,8 +377,9 @@ TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
   std::vector<ObjectRef> asked;
   fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
              nullptr, {100, &asked, fact_part::all, nullptr});
-  EXPECT_EQ(asked, (std::vector<ObjectRef>{
-                       {":1.1", "/c1"}, {":1.1", "/c2"}, {":1.1", "/c3"}, {":1.1", "/c4"}}));
+  std::vector<ObjectRef> levels;
+  for (int level = 1; level <= 8; ++level) levels.push_back({":1.1", "/c" + std::to_string(level)});
+  EXPECT_EQ(asked, levels);
 }
 
 }  // namespace

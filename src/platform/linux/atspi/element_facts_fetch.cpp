@@ -25,11 +25,11 @@ constexpr unsigned kAwaitedBeforeChildren = kBeforeChildren | fact_part::states;
 // The parts that are properties of the Accessible interface, which one GetAll may read.
 constexpr unsigned kAccessibleProperties = fact_part::name | fact_part::childCount;
 constexpr const char* kApplicationRoot = "/org/a11y/atspi/accessible/root";
-// How many levels below the objects given a fetch asks ahead: enough that the walk's next
-// announcements find most of what they read asked already (measured on GTK 3, GTK 4 and
-// Chromium, whose trees are wider than the records allowed), and few enough that a tree
-// deeper than the walk goes costs no more than these rounds of calls per announcement.
-constexpr int kAheadLevels = 4;
+// How many levels below the objects given a fetch asks ahead: deeper than the translated trees
+// of the applications measured go below one announcement, so that the walk's later
+// announcements find what they read asked already; and a tree deeper than the walk goes costs
+// no more than these rounds of calls per announcement.
+constexpr int kAheadLevels = 8;
 
 // Whether an application of this toolkit answers Properties.GetAll: GTK 3 ("gtk"), GTK 4
 // ("GTK"), Firefox ("Gecko") and Chromium ("Chromium") do; Qt 6 ends the application instead
