@@ -201,7 +201,9 @@ TEST(AtspiElementFacts, StatesAreAskedOnlyWhereTheRecordOrTheChildListReadsThem)
        {fact_part::role | fact_part::childCount, kRecord},
        0},
       {"a box known to have children", kPanel, 2, {}, {fact_part::childCount, kRecord}, 1},
-      {"a box whose children are not counted yet", kPanel, 0, {}, {kRecord}, 1},
+      // not counted yet: the states wait for the count
+      {"a box not counted yet that has none", kPanel, 0, {}, {kRecord}, 0},
+      {"a box not counted yet that has children", kPanel, 2, {}, {kRecord}, 1},
       {"editable text with no children",
        atspi_role::entry,
        0,

@@ -74,6 +74,7 @@ class FactsFetch {
     std::vector<PartsForRole> partsForRole;  // applied when the role arrives
     unsigned awaited = 0;                    // parts asked here and not answered yet
     bool childrenWaiting = false;            // the child list waits for what it needs
+    bool statesAfterCount = false;           // the states wait for a count that is not 0
     bool listed = false;                     // the child list was asked here
     std::vector<std::function<void()>> afterStates;  // run when the states arrive
   };
@@ -218,15 +219,25 @@ class FactsFetch {
 
   // The states that reading the child list takes (whether the element manages its descendants,
   // whether a menu is open): none where the element is known to have no children.
-  static unsigned statesForChildren(const Job& job) {
+  // Where the count is not known yet, the states are asked once it is, and only when it is not
+  // 0: most elements asked ahead are leaves.
+  static unsigned statesForChildren(Job& job) {
     const auto& facts = *job.facts;
     bool countKnown =
         (facts.asked & fact_part::childCount) && !(job.awaited & fact_part::childCount);
-    return countKnown && facts.childCount.value_or(0) == 0 ? 0U : fact_part::states;
+    if (!countKnown) {
+      job.statesAfterCount = true;
+      return 0;
+    }
+    return facts.childCount.value_or(0) == 0 ? 0U : fact_part::states;
   }
 
   void answered(Job& job, unsigned part) {
     job.awaited &= ~part;
+    if ((part & fact_part::childCount) && job.statesAfterCount) {
+      job.statesAfterCount = false;
+      if (job.facts->childCount.value_or(0) != 0) ask(job, fact_part::states);
+    }
     if (job.childrenWaiting && !(job.awaited & kAwaitedBeforeChildren)) {
       job.childrenWaiting = false;
       requestChildren(job);
