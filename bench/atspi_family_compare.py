@@ -131,8 +131,12 @@ def measure(build, work, runs, family, definition):
     helper = os.path.join(build, "native-helper")
     argv, variables = start()
     with Application(argv, os.path.join(work, family + ".log"), variables) as app:
-        bundle = bundle_of(helper, app.pid)
-        wait_for(lambda: ready(snapshot(helper, app.pid, bundle)), 180, label + " ready")
+        def shows_ready():
+            # The identity is read anew: it can change while the application starts
+            # (LibreOffice is named by its executable until its document's window shows).
+            bundle = bundle_of(helper, app.pid)
+            return bundle if ready(snapshot(helper, app.pid, bundle)) else None
+        bundle = wait_for(shows_ready, 180, label + " ready")
         row = atspi_scaling_row.measure(build, app.pid, bundle, runs, IDLE_SHARE)
         row.update(transport_walks(build, app.pid, runs))
         row.update({"family": label, "application": application, "bundleId": bundle})
