@@ -31,7 +31,9 @@ inline constexpr const char* kPrivateValue = "[Private input]";
 // The backend is told ahead of each read (Accessibility::willReadFacts): of the element, and of
 // each list of children, those of the walker's first kChildLimit not yet visited, before their
 // roles order them; when they are more than the records still allowed, it is told of them all
-// for those roles first (willReadRoles), then of those that may still get records.
+// for those roles first (willReadRoles), then of those that may still get records. Before each
+// announcement for all facts it is told the records the walk may still make
+// (willRecordAtMost).
 void walk(platform::Accessibility& accessibility, const platform::Element& element,
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
           std::vector<ElementRecord>& nodes, VisitedElements& visited);
