@@ -315,6 +315,14 @@ TEST(AtspiElementFacts, TheWholeTextIsReadByItsLength) {
   EXPECT_FALSE(fetchWholeText(channel, "/o"));
 }
 
+// What a fetch of all of /o's facts asks ahead, with this allowance, into the entries.
+std::vector<ObjectRef> askedAheadOf(Entries& entries, std::size_t allowance) {
+  std::vector<ObjectRef> asked;
+  fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+             nullptr, {allowance, &asked, fact_part::all, nullptr});
+  return asked;
+}
+
 // Asked ahead: the children of the objects given, and theirs in turn, for what the walk will
 // read of them, as far as the allowance goes; each object once (here every object lists the
 // same two children).
@@ -327,10 +335,7 @@ TEST(AtspiElementFacts, ChildrenAreAskedAheadWithinTheAllowance) {
     InProcessPeer peer(InProcessPeer::Mode::answering, containerAnswers(kPanel, 2));
     ASSERT_TRUE(peer.client());
     Entries entries(peer);
-    std::vector<ObjectRef> asked;
-    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
-               nullptr, {c.allowance, &asked, fact_part::all, nullptr});
-    ASSERT_EQ(asked.size(), c.asked) << c.allowance;
+    ASSERT_EQ(askedAheadOf(entries, c.allowance).size(), c.asked) << c.allowance;
     for (std::size_t i = 0; i < 2; ++i) {
       ObjectRef child{":1.1", "/child/" + std::to_string(i)};
       bool askedAhead = i < c.asked;
@@ -357,10 +362,7 @@ TEST(AtspiElementFacts, AheadReadsStayInTheApplication) {
   InProcessPeer peer(InProcessPeer::Mode::answering, answers);
   ASSERT_TRUE(peer.client());
   Entries entries(peer);
-  std::vector<ObjectRef> asked;
-  fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
-             nullptr, {10, &asked, fact_part::all, nullptr});
-  EXPECT_EQ(asked, (std::vector<ObjectRef>{{":1.1", "/child/0"}}));
+  EXPECT_EQ(askedAheadOf(entries, 10), (std::vector<ObjectRef>{{":1.1", "/child/0"}}));
 }
 
 // Down a chain deeper than a walk goes, a fetch asks ahead a few levels below what it was
@@ -376,12 +378,9 @@ TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
   InProcessPeer peer(InProcessPeer::Mode::answering, answers);
   ASSERT_TRUE(peer.client());
   Entries entries(peer);
-  std::vector<ObjectRef> asked;
-  fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
-             nullptr, {100, &asked, fact_part::all, nullptr});
   std::vector<ObjectRef> levels;
   for (int level = 1; level <= 8; ++level) levels.push_back({":1.1", "/c" + std::to_string(level)});
-  EXPECT_EQ(asked, levels);
+  EXPECT_EQ(askedAheadOf(entries, 100), levels);
 }
 
 }  // namespace
