@@ -383,5 +383,42 @@ TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
   EXPECT_EQ(askedAheadOf(entries, 100), levels);
 }
 
+// GTK 4 keeps memory for each client that reads its tree, more the more it reads: it is asked
+// about nothing ahead of the walk; other toolkits are once they are known, and none before.
+TEST(AtspiElementFacts, AheadReadsWaitForTheToolkitAndLeaveGtk4Out) {
+  struct Case {
+    const char* toolkit;  // null: the application does not say
+    std::size_t asked;
+  } cases[] = {{"gtk", 2}, {"Qt", 2}, {"Chromium", 2}, {"GTK", 0}, {nullptr, 0}};
+  for (const auto& c : cases) {
+    PeerAnswers answers = containerAnswers(kPanel, 2);
+    answers.answerFirst = [&c](sd_bus_message* call) {
+      std::string member = sd_bus_message_get_member(call);
+      if (member == "GetAll") {
+        return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "", "ChildCount", "i", 2);
+      }
+      const char* interface = nullptr;
+      const char* property = nullptr;
+      if (member != "Get" || sd_bus_message_read(call, "ss", &interface, &property) < 0) return 0;
+      sd_bus_message_rewind(call, 1);
+      if (std::string(property) != "ToolkitName" || !c.toolkit) return 0;
+      return sd_bus_reply_method_return(call, "v", "s", c.toolkit);
+    };
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    PropertyReads reads;
+    std::vector<ObjectRef> asked;
+    AheadReads ahead{10, &asked, fact_part::all, nullptr};
+    // The first fetch learns the toolkit and asks nothing ahead; the second follows it.
+    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::role, nullptr}}, entries.entryOf,
+               &reads, ahead);
+    EXPECT_TRUE(asked.empty()) << (c.toolkit ? c.toolkit : "no toolkit");
+    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+               &reads, ahead);
+    EXPECT_EQ(asked.size(), c.asked) << (c.toolkit ? c.toolkit : "no toolkit");
+  }
+}
+
 }  // namespace
 }  // namespace helper::platform::linux_desktop

@@ -38,6 +38,12 @@ bool answersPropertiesTogether(const std::string& toolkit) {
   return toolkit == "gtk" || toolkit == "GTK" || toolkit == "Gecko" || toolkit == "Chromium";
 }
 
+// Whether an application of this toolkit may be asked about objects ahead of the walk: GTK 4
+// ("GTK") keeps memory for each client connection that reads its tree, more the more objects
+// it is asked about (gtk4-widget-factory: 50 KB a request without ahead reads, 67 KB with), so
+// it is asked about what the walk reaches alone.
+bool mayReadAhead(const std::string& toolkit) { return toolkit != "GTK"; }
+
 // A number an element gave as a count, as one: nothing that is not a number counts.
 std::int32_t countFrom(double number, std::int32_t limit) {
   double usable = std::isfinite(number) ? number : 0.0;
@@ -50,7 +56,9 @@ class FactsFetch {
  public:
   FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf,
              PropertyReads* reads, AheadReads ahead)
-      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads), ahead_(ahead) {}
+      : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads), ahead_(ahead) {
+    if (reads_ && !reads_->readsAhead.value_or(false)) ahead_.asked = nullptr;
+  }
 
   void want(const FactsWanted& wanted) {
     if (reads_ && !reads_->toolkitAsked) askToolkit();
@@ -97,6 +105,7 @@ class FactsFetch {
                 [this](sd_bus_message* reply) {
                   auto toolkit = readStringProperty(reply);
                   reads_->together = toolkit && answersPropertiesTogether(*toolkit);
+                  reads_->readsAhead = toolkit && mayReadAhead(*toolkit);
                 });
   }
 

@@ -18,10 +18,13 @@ namespace helper::platform::linux_desktop {
 
 // How the Accessible properties of one application's objects are read, kept from fetch to
 // fetch: one call each (Get) until the application's toolkit, asked in the first fetch, is
-// known to answer them all in one call (GetAll).
+// known to answer them all in one call (GetAll); and whether its toolkit may be asked ahead.
 struct PropertyReads {
   bool toolkitAsked = false;
   std::optional<bool> together;  // nothing until the toolkit is known
+  // Whether facts may be asked ahead of the walk (AheadReads) in this application; nothing
+  // until the toolkit is known, and nothing is asked ahead before.
+  std::optional<bool> readsAhead;
 };
 
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
@@ -40,7 +43,8 @@ struct AheadReads {
 // children's own entries too, and the children of an object of another application are never
 // asked about here. With reads, an object's name and child count are asked together where the
 // toolkit allows, each then coming with the other; without, one call each. With ahead, their
-// descendants' facts too, within its allowance and in the same rounds.
+// descendants' facts too, within its allowance and in the same rounds, where the reads say the
+// toolkit may be asked ahead (or there are no reads).
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
                 PropertyReads* reads = nullptr, AheadReads ahead = {});
