@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -225,6 +226,25 @@ TEST(AtspiElementFacts, StatesAreAskedOnlyWhereTheRecordOrTheChildListReadsThem)
   }
 }
 
+// Answers of an application of this toolkit (none: it does not say) whose objects are named
+// "Tools" and hold two children, read one property at a time or all together.
+std::function<int(sd_bus_message*)> toolkitAnswers(const char* toolkit) {
+  return [toolkit](sd_bus_message* call) {
+    std::string member = sd_bus_message_get_member(call);
+    if (member == "GetAll") {
+      return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "Tools", "ChildCount", "i",
+                                        2);
+    }
+    const char* interface = nullptr;
+    const char* property = nullptr;
+    if (member != "Get" || sd_bus_message_read(call, "ss", &interface, &property) < 0) return 0;
+    sd_bus_message_rewind(call, 1);
+    if (std::string(property) == "Name") return sd_bus_reply_method_return(call, "v", "s", "Tools");
+    if (std::string(property) != "ToolkitName" || !toolkit) return 0;
+    return sd_bus_reply_method_return(call, "v", "s", toolkit);
+  };
+}
+
 TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswerSo) {
   struct Case {
     const char* toolkit;  // null: the application does not say
@@ -232,22 +252,7 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
   } cases[] = {{"gtk", 1}, {"GTK", 1}, {"Gecko", 1}, {"Chromium", 1}, {"Qt", 0}, {nullptr, 0}};
   for (const auto& c : cases) {
     PeerAnswers answers = containerAnswers(kPanel, 2);
-    answers.answerFirst = [&c](sd_bus_message* call) {
-      std::string member = sd_bus_message_get_member(call);
-      if (member == "GetAll") {
-        return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "Tools", "ChildCount", "i",
-                                          2);
-      }
-      const char* interface = nullptr;
-      const char* property = nullptr;
-      if (member != "Get" || sd_bus_message_read(call, "ss", &interface, &property) < 0) return 0;
-      sd_bus_message_rewind(call, 1);
-      if (std::string(property) == "Name") {
-        return sd_bus_reply_method_return(call, "v", "s", "Tools");
-      }
-      if (std::string(property) != "ToolkitName" || !c.toolkit) return 0;
-      return sd_bus_reply_method_return(call, "v", "s", c.toolkit);
-    };
+    answers.answerFirst = toolkitAnswers(c.toolkit);
     InProcessPeer peer(InProcessPeer::Mode::answering, answers);
     ASSERT_TRUE(peer.client());
     Entries entries(peer);
@@ -392,18 +397,7 @@ TEST(AtspiElementFacts, AheadReadsWaitForTheToolkitAndLeaveGtk4Out) {
   } cases[] = {{"gtk", 2}, {"Qt", 2}, {"Chromium", 2}, {"GTK", 0}, {nullptr, 0}};
   for (const auto& c : cases) {
     PeerAnswers answers = containerAnswers(kPanel, 2);
-    answers.answerFirst = [&c](sd_bus_message* call) {
-      std::string member = sd_bus_message_get_member(call);
-      if (member == "GetAll") {
-        return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "", "ChildCount", "i", 2);
-      }
-      const char* interface = nullptr;
-      const char* property = nullptr;
-      if (member != "Get" || sd_bus_message_read(call, "ss", &interface, &property) < 0) return 0;
-      sd_bus_message_rewind(call, 1);
-      if (std::string(property) != "ToolkitName" || !c.toolkit) return 0;
-      return sd_bus_reply_method_return(call, "v", "s", c.toolkit);
-    };
+    answers.answerFirst = toolkitAnswers(c.toolkit);
     InProcessPeer peer(InProcessPeer::Mode::answering, answers);
     ASSERT_TRUE(peer.client());
     Entries entries(peer);
