@@ -263,15 +263,13 @@ class AtspiBackend final : public AtspiAccessibility {
 
   // Asks for what the objects lack, through the link of each one's application (made with the
   // timeout of the application they were found in), one batch per application; with ahead,
-  // the allowance is shared among them.
+  // its limit is shared among them, as they all put what they ask ahead in the same list.
   void fetchAll(const std::vector<FactsWanted>& wanted, const ApplicationLink& from,
-                AheadReads ahead = {}) {
+                const AheadReads& ahead = {}) {
     std::map<std::string, std::vector<FactsWanted>> byBusName;
     for (const auto& one : wanted) byBusName[one.object.busName].push_back(one);
     for (const auto& [busName, group] : byBusName) {
-      auto before = ahead.asked ? ahead.asked->size() : 0;
       askFacts(*linkNamed(busName, from.timeoutMicros()), group, ahead);
-      if (ahead.asked) ahead.allowance -= std::min(ahead.allowance, ahead.asked->size() - before);
     }
   }
 

@@ -124,23 +124,17 @@ class FactsFetch {
   void readAheadBelow(Job& job, int levels) {
     if (levels <= job.levelsAhead) return;
     job.levelsAhead = levels;
-    if (job.facts->children && !(job.awaited & kAwaitedBeforeChildren) && !job.childrenWaiting) {
-      askAhead(*job.facts->children, levels);
-    }
+    if (job.facts->children) askAhead(*job.facts->children, levels);
   }
 
-  // Asks the children of an element for the parts read ahead, while the allowance lasts, and
-  // the levels below them in their turn. A child asked for nothing new takes nothing of the
-  // allowance.
+  // Asks the children of an element for the parts read ahead, while the limit allows, and the
+  // levels below them in their turn. A child asked for nothing new does not count.
   void askAhead(const std::vector<ObjectRef>& children, int levels) {
     for (const auto& child : children) {
       if (child.busName != ownBusName_ || isNullObject(child)) continue;
-      if (ahead_.allowance == 0) return;
+      if (ahead_.asked->size() >= ahead_.limit) return;
       Job& job = jobFor(child);
-      if (ahead_.parts & ~job.facts->asked) {
-        --ahead_.allowance;
-        ahead_.asked->push_back(child);
-      }
+      if (ahead_.parts & ~job.facts->asked) ahead_.asked->push_back(child);
       ask(job, ahead_.parts, ahead_.partsForRole);
       readAheadBelow(job, levels - 1);
     }

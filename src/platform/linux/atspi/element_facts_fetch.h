@@ -28,10 +28,10 @@ struct PropertyReads {
 };
 
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
-// those of what they hold, the children's facts with these parts, for at most allowance
-// objects in all, each counted off and put in asked as it is asked.
+// those of what they hold, the children's facts with these parts, each object put in asked as
+// it is asked, until asked holds limit objects.
 struct AheadReads {
-  std::size_t allowance = 0;
+  std::size_t limit = 0;
   std::vector<ObjectRef>* asked = nullptr;  // none: nothing is asked ahead
   unsigned parts = 0;
   PartsForRole partsForRole = nullptr;
@@ -43,7 +43,7 @@ struct AheadReads {
 // children's own entries too, and the children of an object of another application are never
 // asked about here. With reads, an object's name and child count are asked together where the
 // toolkit allows, each then coming with the other; without, one call each. With ahead, their
-// descendants' facts too, within its allowance and in the same rounds, where the reads say the
+// descendants' facts too, within its limit and in the same rounds, where the reads say the
 // toolkit may be asked ahead (or there are no reads).
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
