@@ -13,7 +13,6 @@ constexpr std::uint64_t kDesktopTimeoutMicros = 5'000'000;
 constexpr const char* kLauncher = "org.a11y.Bus";
 constexpr const char* kLauncherPath = "/org/a11y/bus";
 constexpr const char* kRegistry = "org.a11y.atspi.Registry";
-constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kDaemon = "org.freedesktop.DBus";
 constexpr const char* kDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kStatus = "org.a11y.Status";
@@ -131,7 +130,7 @@ bool AccessibilityBus::trusted() {
 std::vector<RegisteredObject> AccessibilityBus::registeredApplications() {
   if (!bus()) return {};
   auto registry = channelTo(bus(), kRegistry);
-  auto reply = callAlone(registry, kRoot, kAccessibleInterface, "GetChildren", noArguments);
+  auto reply = callAlone(registry, kRootPath, kAccessibleInterface, "GetChildren", noArguments);
   auto roots = readObjectRefs(reply.get());
   if (!roots) return {};
   std::vector<std::optional<std::uint32_t>> pids(roots->size());

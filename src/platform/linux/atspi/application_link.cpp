@@ -40,8 +40,7 @@ void ApplicationLink::connectPeerToPeer() {
   std::optional<std::uint32_t> ownerPid;
   {
     BusBatch batch(viaBus_);
-    batch.call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application",
-               "GetApplicationBusAddress", noArguments,
+    batch.call(kRootPath, kApplicationInterface, "GetApplicationBusAddress", noArguments,
                [&address](sd_bus_message* reply) { address = readString(reply); });
     batch.callAt(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",

@@ -234,7 +234,7 @@ bool isWindowRole(std::uint32_t role) {
   return role == frame || role == window || role == dialog || role == alert || role == fileChooser;
 }
 
-bool isTopLevelRole(std::uint32_t role) { return isWindowRole(role) || role == 20 /* filler */; }
+bool isTopLevelRole(std::uint32_t role) { return isWindowRole(role) || role == atspi_role::filler; }
 
 std::string axRoleAt(std::uint32_t role, std::uint64_t states,
                      const std::vector<std::optional<std::uint32_t>>& childRoles, TreeLevel level) {
@@ -272,9 +272,13 @@ bool hasInterface(const ElementFacts& facts, const char* interface) {
                                        interface) != facts.interfaces->end();
 }
 
+bool mayMaskText(std::uint32_t role) {
+  return role == atspi_role::text || role == atspi_role::entry;
+}
+
 bool hidesText(const ElementFacts& facts) {
   if (facts.role == atspi_role::passwordText) return true;
-  if (facts.role != atspi_role::text && facts.role != atspi_role::entry) return false;
+  if (!facts.role || !mayMaskText(*facts.role)) return false;
   if (!facts.firstCharacter || *facts.firstCharacter == 0 || !facts.shownFirstCharacter) {
     return false;
   }

@@ -30,8 +30,12 @@ namespace atspi_state {
 inline constexpr unsigned editable = 7, multiLine = 17, showing = 25, vertical = 29;
 }  // namespace atspi_state
 
+// The path of an application's root object on its bus name, and of the registry's.
+inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+
 // AT-SPI interface names.
 inline constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+inline constexpr const char* kApplicationInterface = "org.a11y.atspi.Application";
 inline constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
 inline constexpr const char* kTextInterface = "org.a11y.atspi.Text";
 inline constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
@@ -115,6 +119,9 @@ bool mayHoldScrollBars(std::uint32_t role);
 // Whether the element is a scroll area whose vertical scroll bar (found among its children)
 // can move.
 bool canScrollByPage(const ElementFacts& facts, const std::optional<ScrollBarFacts>& verticalBar);
+// Whether an element of this role may hide its text behind a mask that only its first
+// characters, as held and as shown, tell: a text or an entry.
+bool mayMaskText(std::uint32_t role);
 // Whether the element hides its text from view: a password text, or a text or entry that
 // shows another first character than it holds (GTK 4 gives an entry whose visibility is off
 // the role of plain text, and answers its whole text to anyone asking by offsets).

@@ -24,7 +24,6 @@ constexpr unsigned kBeforeChildren = fact_part::role | fact_part::childCount;
 constexpr unsigned kAwaitedBeforeChildren = kBeforeChildren | fact_part::states;
 // The parts that are properties of the Accessible interface, which one GetAll may read.
 constexpr unsigned kAccessibleProperties = fact_part::name | fact_part::childCount;
-constexpr const char* kApplicationRoot = "/org/a11y/atspi/accessible/root";
 // How many levels below the objects given a fetch asks ahead: deeper than the translated trees
 // of the applications measured go below one announcement, so that the walk's later
 // announcements find what they read asked already; and a tree deeper than the walk goes costs
@@ -100,9 +99,8 @@ class FactsFetch {
   // the Accessible properties together.
   void askToolkit() {
     reads_->toolkitAsked = true;
-    batch_.call(kApplicationRoot, kPropertiesInterface, "Get",
-                propertyOf("org.a11y.atspi.Application", "ToolkitName"),
-                [this](sd_bus_message* reply) {
+    batch_.call(kRootPath, kPropertiesInterface, "Get",
+                propertyOf(kApplicationInterface, "ToolkitName"), [this](sd_bus_message* reply) {
                   auto toolkit = readStringProperty(reply);
                   reads_->together = toolkit && answersPropertiesTogether(*toolkit);
                   reads_->readsAhead = toolkit && mayReadAhead(*toolkit);
@@ -258,7 +256,9 @@ class FactsFetch {
           path, kTextInterface, "GetText",
           [](sd_bus_message* message) { return sd_bus_message_append(message, "ii", 0, -1); },
           [&facts](sd_bus_message* reply) { facts.text = readString(reply); });
-      if (hasInterface(facts, kEditableTextInterface) && mayHideText(facts)) {
+      // A role not come yet may be one that masks.
+      if (hasInterface(facts, kEditableTextInterface) &&
+          (!facts.role || mayMaskText(*facts.role))) {
         requestFirstCharacters(job);
       }
     } else if (hasInterface(facts, kValueInterface)) {
@@ -272,12 +272,6 @@ class FactsFetch {
                     if (count) requestActionNames(job, countFrom(*count, kActionLimit));
                   });
     }
-  }
-
-  // Whether the element's first characters may tell that it hides its text (see hidesText):
-  // only a text's or an entry's may, and an element whose role has not come yet may be one.
-  static bool mayHideText(const ElementFacts& facts) {
-    return !facts.role || *facts.role == atspi_role::text || *facts.role == atspi_role::entry;
   }
 
   // Asks editable text for its first character as stored and as shown, which tell whether it

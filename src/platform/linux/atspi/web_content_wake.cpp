@@ -12,7 +12,6 @@
 namespace helper::platform::linux_desktop {
 namespace {
 
-constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr std::uint32_t kRelationEmbeds = 13;
 // Windows looked at: a browser's are its first children, and few.
 constexpr std::size_t kWindowLimit = 20;
