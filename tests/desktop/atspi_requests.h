@@ -131,50 +131,6 @@ inline void expectRecordsAnotherClientReads(const Target& target, const nlohmann
   }
 }
 
-// A form application of apps/ that writes what it shows to a state file (by default the GTK3
-// one, atspi_form_app.py), started with the variables given and ready: registered, listed,
-// its state file written.
-class FormApplication {
- public:
-  explicit FormApplication(const std::string& script = "atspi_form_app.py",
-                           const std::map<std::string, std::string>& variables = {})
-      : stateFile_(desktopStateDirectory() + "/form-" + std::to_string(++count()) + ".json"),
-        application_({"/usr/bin/python3", DESKTOP_APPS "/" + script, stateFile_}, variables) {}
-
-  // Waits until the application can be acted on; false when it never gets there.
-  bool ready() {
-    if (!application_.waitForRegistry() || !application_.waitForWindow()) return false;
-    if (!waitUntil([&] { return state().is_object(); })) return false;
-    target_ = {application_.pid(), bundleIdOf(application_.pid())};
-    return !target_.bundleId.empty();
-  }
-  const Target& target() const { return target_; }
-  // What the application shows, from its own state file; null before it is written.
-  nlohmann::json state() const {
-    std::ifstream in(stateFile_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
-  }
-  // Waits until the state's key holds the value.
-  bool waitForState(const std::string& key, const nlohmann::json& value) const {
-    return waitUntil([&] {
-      auto now = state();
-      return now.is_object() && now.contains(key) && now[key] == value;
-    });
-  }
-  const Application& application() const { return application_; }
-
- private:
-  static int& count() {
-    static int made = 0;
-    return made;
-  }
-  std::string stateFile_;
-  Application application_;
-  Target target_;
-};
-
 // The command that runs a Java program of apps/ from its source, with Java's bridge to AT-SPI.
 inline std::vector<std::string> javaProgram(const std::string& source) {
   return {"/usr/bin/java", "-cp", "/usr/share/java/java-atk-wrapper.jar",
@@ -205,10 +161,11 @@ class ReportingApplication {
     text << in.rdbuf();
     return nlohmann::json::parse(text.str(), nullptr, false);
   }
-  bool waitForState(const std::string& key, const std::string& value) const {
+  // Waits until the state's key holds the value.
+  bool waitForState(const std::string& key, const nlohmann::json& value) const {
     return waitUntil([&] {
       auto now = state();
-      return now.is_object() && now.value(key, "") == value;
+      return now.is_object() && now.contains(key) && now[key] == value;
     });
   }
 
@@ -220,6 +177,38 @@ class ReportingApplication {
   }
   std::string stateFile_;
   Application application_;
+};
+
+// A form application of apps/ that writes what it shows to a state file (by default the GTK3
+// one, atspi_form_app.py), started with the variables given and ready: registered, listed,
+// its state file written.
+class FormApplication {
+ public:
+  explicit FormApplication(const std::string& script = "atspi_form_app.py",
+                           const std::map<std::string, std::string>& variables = {})
+      : application_("form-" + std::to_string(++count()),
+                     {"/usr/bin/python3", DESKTOP_APPS "/" + script}, variables) {}
+
+  // Waits until the application can be acted on; false when it never gets there.
+  bool ready() {
+    target_ = application_.ready();
+    return !target_.bundleId.empty();
+  }
+  const Target& target() const { return target_; }
+  // What the application shows, from its own state file; null before it is written.
+  nlohmann::json state() const { return application_.state(); }
+  // Waits until the state's key holds the value.
+  bool waitForState(const std::string& key, const nlohmann::json& value) const {
+    return application_.waitForState(key, value);
+  }
+
+ private:
+  static int& count() {
+    static int made = 0;
+    return made;
+  }
+  ReportingApplication application_;
+  Target target_;
 };
 
 // Tests of the GTK3 form application: each starts one and has it ready.

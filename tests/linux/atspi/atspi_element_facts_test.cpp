@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -226,10 +225,11 @@ TEST(AtspiElementFacts, StatesAreAskedOnlyWhereTheRecordOrTheChildListReadsThem)
   }
 }
 
-// Answers of an application of this toolkit (none: it does not say) whose objects are named
-// "Tools" and hold two children, read one property at a time or all together.
-std::function<int(sd_bus_message*)> toolkitAnswers(const char* toolkit) {
-  return [toolkit](sd_bus_message* call) {
+// Answers of an application of this toolkit (none: it does not say) whose objects are panels
+// named "Tools" that hold two children, read one property at a time or all together.
+PeerAnswers toolkitAnswers(const char* toolkit) {
+  PeerAnswers answers = containerAnswers(kPanel, 2);
+  answers.answerFirst = [toolkit](sd_bus_message* call) {
     std::string member = sd_bus_message_get_member(call);
     if (member == "GetAll") {
       return sd_bus_reply_method_return(call, "a{sv}", 2, "Name", "s", "Tools", "ChildCount", "i",
@@ -243,6 +243,7 @@ std::function<int(sd_bus_message*)> toolkitAnswers(const char* toolkit) {
     if (std::string(property) != "ToolkitName" || !toolkit) return 0;
     return sd_bus_reply_method_return(call, "v", "s", toolkit);
   };
+  return answers;
 }
 
 TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswerSo) {
@@ -251,9 +252,7 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
     int together;         // GetAll calls
   } cases[] = {{"gtk", 1}, {"GTK", 1}, {"Gecko", 1}, {"Chromium", 1}, {"Qt", 0}, {nullptr, 0}};
   for (const auto& c : cases) {
-    PeerAnswers answers = containerAnswers(kPanel, 2);
-    answers.answerFirst = toolkitAnswers(c.toolkit);
-    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    InProcessPeer peer(InProcessPeer::Mode::answering, toolkitAnswers(c.toolkit));
     ASSERT_TRUE(peer.client());
     Entries entries(peer);
     PropertyReads reads;
@@ -396,9 +395,7 @@ TEST(AtspiElementFacts, AheadReadsWaitForTheToolkitAndLeaveGtk4Out) {
     std::size_t asked;
   } cases[] = {{"gtk", 2}, {"Qt", 2}, {"Chromium", 2}, {"GTK", 0}, {nullptr, 0}};
   for (const auto& c : cases) {
-    PeerAnswers answers = containerAnswers(kPanel, 2);
-    answers.answerFirst = toolkitAnswers(c.toolkit);
-    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    InProcessPeer peer(InProcessPeer::Mode::answering, toolkitAnswers(c.toolkit));
     ASSERT_TRUE(peer.client());
     Entries entries(peer);
     PropertyReads reads;
