@@ -114,11 +114,6 @@ bool AccessibilityBus::enable() {
   return reply != nullptr;
 }
 
-bool AccessibilityBus::reachable() {
-  settle();
-  return answers();
-}
-
 bool AccessibilityBus::trusted() {
   settle();
   if (!foundTrust_) return findTrust();

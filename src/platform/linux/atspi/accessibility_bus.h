@@ -27,7 +27,7 @@ class AccessibilityBus {
   // Every call to the buses ends by the request's deadline.
   explicit AccessibilityBus(const RequestDeadline& deadline) : deadline_(deadline) {}
 
-  // Each of these first waits for a finding of trustedAhead under way.
+  // Each of these first waits for a finding of trustAhead under way.
 
   // The connection to the accessibility bus, or null when it cannot be reached.
   sd_bus* bus();
@@ -36,8 +36,6 @@ class AccessibilityBus {
   bool enabled();
   // Turns the desktop's accessibility switch on; whether the session bus accepted it.
   bool enable();
-  // Whether the accessibility bus answers (its registry may start only when first asked).
-  bool reachable();
   // Whether the accessibility bus answers and the switch is on: the answer trustAhead found,
   // once, else found now. The switch is asked together with the bus's address when the bus is
   // not connected yet.
