@@ -11,13 +11,12 @@ The application rewrites STATE_FILE (JSON, replaced atomically) whenever what it
 changes, so that tests read its state without going through accessibility:
 {"subscribed": bool, "applied": int, "name": str, "password": str, "scroll": float}
 """
-import sys
-
 import gi
 from state_file import write_state
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gio, GLib, Gtk  # noqa: E402
+from gi.repository import GLib, Gtk  # noqa: E402
+import gtk_application  # noqa: E402
 
 
 class FormApp:
@@ -90,11 +89,7 @@ class FormApp:
 
 
 def main():
-    application = Gtk.Application(application_id="org.quenlark.AtspiForm",
-                                  flags=Gio.ApplicationFlags.NON_UNIQUE)
-    forms = []
-    application.connect("activate", lambda app: forms.append(FormApp(app, sys.argv[1])))
-    sys.exit(application.run([sys.argv[0]]))
+    gtk_application.run("org.quenlark.AtspiForm", FormApp)
 
 
 if __name__ == "__main__":

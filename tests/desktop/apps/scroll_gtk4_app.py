@@ -9,13 +9,12 @@ Usage: scroll_gtk4_app.py STATE_FILE
 The application rewrites STATE_FILE (JSON, replaced atomically) whenever the log's vertical
 position changes, so that tests read it from the application itself: {"scroll": float}
 """
-import sys
-
 import gi
 from state_file import write_state
 
 gi.require_version("Gtk", "4.0")
-from gi.repository import Gio, GLib, Gtk  # noqa: E402
+from gi.repository import GLib, Gtk  # noqa: E402
+import gtk_application  # noqa: E402
 
 
 class ScrollApp:
@@ -38,11 +37,7 @@ class ScrollApp:
 
 
 def main():
-    application = Gtk.Application(application_id="org.quenlark.Gtk4Scroll",
-                                  flags=Gio.ApplicationFlags.NON_UNIQUE)
-    apps = []
-    application.connect("activate", lambda app: apps.append(ScrollApp(app, sys.argv[1])))
-    sys.exit(application.run([sys.argv[0]]))
+    gtk_application.run("org.quenlark.Gtk4Scroll", ScrollApp)
 
 
 if __name__ == "__main__":

@@ -9,13 +9,12 @@ Usage: secret_gtk4_app.py STATE_FILE
 The application rewrites STATE_FILE (JSON, replaced atomically) whenever a text changes, so that
 tests read the texts from the application itself: {"hidden": str, "password": str, "name": str}
 """
-import sys
-
 import gi
 from state_file import write_state
 
 gi.require_version("Gtk", "4.0")
-from gi.repository import Gio, GLib, Gtk  # noqa: E402
+from gi.repository import GLib, Gtk  # noqa: E402
+import gtk_application  # noqa: E402
 
 
 def labelled(widget, label):
@@ -46,11 +45,7 @@ class SecretsApp:
 
 
 def main():
-    application = Gtk.Application(application_id="org.quenlark.Secrets",
-                                  flags=Gio.ApplicationFlags.NON_UNIQUE)
-    apps = []
-    application.connect("activate", lambda app: apps.append(SecretsApp(app, sys.argv[1])))
-    sys.exit(application.run([sys.argv[0]]))
+    gtk_application.run("org.quenlark.Secrets", SecretsApp)
 
 
 if __name__ == "__main__":
