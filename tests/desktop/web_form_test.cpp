@@ -106,9 +106,10 @@ TEST_P(WebForm, SnapshotRecordsTheFormsControlsAndTexts) {
     EXPECT_EQ((*record)["path"][0], -1);  // reached from the window
   }
   EXPECT_EQ(name["value"], "hello");
-  EXPECT_TRUE(showsText(snapshot, "Status: idle"));
-  EXPECT_TRUE(showsText(snapshot, "Subscribed: no"));
   expectFewUnknownRoles(snapshot);
+  // Firefox may name the page's texts after its controls: a snapshot shows them once it has.
+  EXPECT_TRUE(waitForText("Status: idle"));
+  EXPECT_TRUE(waitForText("Subscribed: no"));
 }
 
 TEST_P(WebForm, PressingTheButtonAndTheCheckBoxChangesWhatThePageShows) {
