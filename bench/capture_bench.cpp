@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
       {"session", {{"kCGSSessionOnConsoleKey", true}, {"kCGSessionLoginDoneKey", true}}},
       {"accessibilityTrusted", true},
       {"screenCaptureAllowed", true},
+      // A pid above any Linux gives, so the helper's own can never be the target's.
+      {"helper", {{"pid", 4194304}}},
       {"apps", {{{"pid", 4242}, {"bundleId", "com.example.Editor"}, {"name", "Editor"}}}},
       {"windowList", {{{"kCGWindowOwnerPID", 4242}, {"kCGWindowNumber", 101}}}},
       {"temporaryDirectory", (dir / "tmp").string()},

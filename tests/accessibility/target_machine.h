@@ -12,17 +12,18 @@
 namespace helper::testing {
 
 // A trusted, unlocked machine running a target (pid 50), an app without a bundle identifier
-// (pid 60) and an app with the helper's own identifier (pid 70); the helper runs as pid 999.
+// (pid 60) and an app with the helper's own identifier (pid 70); the helper runs as
+// kNoRealPid, as does one more app.
 inline nlohmann::json targetMachine() {
   nlohmann::json app = {{"attributes", {{"AXRole", "AXApplication"}}}};
   return {{"session", kUnlocked},
           {"accessibilityTrusted", true},
-          {"helper", {{"pid", 999}, {"bundleId", "com.quenlark.NativeHelper"}}},
+          {"helper", {{"pid", kNoRealPid}, {"bundleId", "com.quenlark.NativeHelper"}}},
           {"apps",
            {{{"pid", 50}, {"bundleId", "com.example.Caf\u00e9"}, {"element", app}},
             {{"pid", 60}, {"bundleId", nullptr}, {"element", app}},
             {{"pid", 70}, {"bundleId", "com.quenlark.NativeHelper"}, {"element", app}},
-            {{"pid", 999}, {"bundleId", "com.example.Other"}, {"element", app}}}}};
+            {{"pid", kNoRealPid}, {"bundleId", "com.example.Other"}, {"element", app}}}}};
 }
 
 // A snapshot of the application pid, with its bundle identifier when there is one.

@@ -33,7 +33,7 @@ TEST(Target, AcceptedTargetsGetTheTwoSecondTimeoutFirst) {
       {"no identifier on either side, helper has one", [](json&) {}, snapshotOf(60, std::nullopt),
        60},
       {"helper with its real pid", [](json& m) { m["helper"].erase("pid"); },
-       snapshotOf(999, "com.example.Other"), 999},
+       snapshotOf(kNoRealPid, "com.example.Other"), kNoRealPid},
   };
   for (const auto& c : cases) {
     auto fixture = targetMachine();

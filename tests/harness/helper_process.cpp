@@ -1,5 +1,7 @@
 #include "harness/helper_process.h"
 
+#include "harness/machine_states.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -198,6 +200,7 @@ HelperRun runHelper(const nlohmann::json& request, const std::optional<std::stri
 DesktopFixture::DesktopFixture(nlohmann::json fixture) {
   journalPath_ = dir_.file("journal.jsonl");
   if (!fixture.contains("journal")) fixture["journal"] = journalPath_;
+  if (!fixture.contains("helper")) fixture["helper"] = {{"pid", kNoRealPid}};
   journalPath_ = fixture["journal"].get<std::string>();
   path_ = dir_.write("desktop.json", fixture.dump());
 }

@@ -71,7 +71,8 @@ HelperRun runHelper(const nlohmann::json& request, const std::optional<std::stri
 // A desktop fixture written to its own directory, with a journal beside it.
 class DesktopFixture {
  public:
-  // The fixture's "journal" key is set to the journal file unless it already has one.
+  // The fixture's "journal" key is set to the journal file unless it already has one; a fixture
+  // without "helper" gets the helper's pid kNoRealPid.
   explicit DesktopFixture(nlohmann::json fixture);
 
   const std::string& path() const { return path_; }

@@ -3,9 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace helper::testing {
+
+// One past the highest pid Linux gives (PID_MAX_LIMIT, 2^22): no real process, the helper's own
+// included, has it. A fixture names it as the helper's pid so that no target's pid can be the
+// pid the helper happens to run as.
+inline constexpr std::int32_t kNoRealPid = 4194304;
 
 // A session on the console, logged in, not locked.
 inline const nlohmann::json kUnlocked = {{"kCGSSessionOnConsoleKey", true},
