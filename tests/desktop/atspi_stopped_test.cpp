@@ -44,8 +44,12 @@ TEST(AtspiStopped, SnapshotOfAStoppedApplicationAnswersWithAFewEmptyRecords) {
     auto line = onlyLine(press, "stopped press");
     EXPECT_TRUE(line.contains("error"));
   }
-  // Continued, it answers in full again and the press never happened.
-  EXPECT_EQ(snapshotOf(form.target())["elements"].size(), before["elements"].size());
+  // Continued, it answers in full again once it has worked through the calls queued while it
+  // was stopped (under load a request just after SIGCONT has timed out on them), and the press
+  // never happened.
+  EXPECT_TRUE(waitUntil(
+      [&] { return snapshotOf(form.target())["elements"].size() == before["elements"].size(); },
+      std::chrono::seconds(30), std::chrono::milliseconds(250)));
   EXPECT_EQ(form.state()["subscribed"], false);
 }
 
