@@ -270,6 +270,44 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
   }
 }
 
+// Chromium lists an element's default action first and no press after it, so only the first
+// name is asked there; other toolkits, and one that does not say, are asked every name.
+TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* toolkit;  // null: the application does not say
+    Names answered;
+    Names kept;
+    std::optional<std::size_t> press;
+  } cases[] = {
+      {"Chromium", {"click", "showContextMenu"}, {"click"}, 0},
+      {"Chromium", {"doDefault", "showContextMenu", "scrollDown"}, {"doDefault"}, std::nullopt},
+      {"gtk", {"SetFocus", "press"}, {"SetFocus", "press"}, 1},
+      {"Qt", {"SetFocus", "Press"}, {"SetFocus", "Press"}, 1},
+      {nullptr, {"doDefault", "click"}, {"doDefault", "click"}, 1},
+  };
+  for (const auto& c : cases) {
+    PeerAnswers answers = toolkitAnswers(c.toolkit);
+    answers.role = kPushButton;
+    answers.childCount = 0;
+    answers.listedChildren = 0;
+    answers.interfaces = {kActionInterface};
+    answers.actionCount = static_cast<double>(c.answered.size());
+    answers.actionNames = c.answered;
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    PropertyReads reads;
+    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+               &reads);
+    const auto& facts = entries.facts[kObject];
+    std::string what = std::string(c.toolkit ? c.toolkit : "no toolkit") + " " + c.answered[0];
+    EXPECT_EQ(facts.actionNames, c.kept) << what;
+    EXPECT_EQ(peer.callsTo("GetName"), static_cast<int>(c.kept.size())) << what;
+    EXPECT_EQ(pressActionIndex(facts), c.press) << what;
+  }
+}
+
 // GTK 4's answers for an entry whose visibility is off, holding "hidden".
 PeerAnswers hiddenEntryAnswers(std::vector<std::string> interfaces,
                                std::uint32_t role = atspi_role::text) {

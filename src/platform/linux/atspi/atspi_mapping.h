@@ -72,8 +72,10 @@ struct ElementFacts {
   // shown (GetTextAtOffset at a character boundary); they differ where the toolkit hides it.
   std::optional<std::int32_t> firstCharacter;
   std::optional<std::string> shownFirstCharacter;
-  std::optional<double> value;                           // the current value
-  std::optional<std::vector<std::string>> actionNames;   // non-localized, in index order
+  std::optional<double> value;  // the current value
+  // Non-localized, in index order; the first alone where the toolkit offers a press nowhere
+  // else (element_facts_fetch.cpp).
+  std::optional<std::vector<std::string>> actionNames;
   std::optional<std::int32_t> childCount;                // as the element says
   std::optional<std::vector<ObjectRef>> children;        // within the bound of atspi_children.h
   std::vector<std::optional<std::uint32_t>> childRoles;  // of the first children, in order,

@@ -43,6 +43,14 @@ bool answersPropertiesTogether(const std::string& toolkit) {
 // it is asked about what the walk reaches alone.
 bool mayReadAhead(const std::string& toolkit) { return toolkit != "GTK"; }
 
+// Whether an application of this toolkit offers a press, if at all, as an element's first
+// action, so that the names after it need not be read: Chromium and Electron ("Chromium") list
+// the element's default action first ("click", "press", "check", ..., or "doDefault" where it
+// has none), then "showContextMenu" and the scroll, increment and decrement actions it
+// supports, none of them a press. Two names an element, one of them never a press, were a
+// sixth of the calls of a snapshot of Chromium's window.
+bool offersPressFirst(const std::string& toolkit) { return toolkit == "Chromium"; }
+
 // A number an element gave as a count, as one: nothing that is not a number counts.
 std::int32_t countFrom(double number, std::int32_t limit) {
   double usable = std::isfinite(number) ? number : 0.0;
@@ -104,6 +112,7 @@ class FactsFetch {
                   auto toolkit = readStringProperty(reply);
                   reads_->together = toolkit && answersPropertiesTogether(*toolkit);
                   reads_->readsAhead = toolkit && mayReadAhead(*toolkit);
+                  reads_->firstActionOnly = toolkit && offersPressFirst(*toolkit);
                 });
   }
 
@@ -290,9 +299,11 @@ class FactsFetch {
         [&facts](sd_bus_message* reply) { facts.shownFirstCharacter = readString(reply); });
   }
 
-  // Asks for the action names once the count is known; one failed name leaves them all unknown.
+  // Asks for the action names once the count is known, or for the first alone where the
+  // toolkit offers a press nowhere else; one failed name leaves them all unknown.
   void requestActionNames(Job& job, std::int32_t count) {
     auto& facts = *job.facts;
+    if (reads_ && reads_->firstActionOnly.value_or(false)) count = std::min(count, 1);
     facts.actionNames.emplace(static_cast<std::size_t>(count));
     auto failed = std::make_shared<bool>(false);
     for (std::int32_t i = 0; i < count; ++i) {

@@ -18,13 +18,17 @@ namespace helper::platform::linux_desktop {
 
 // How the Accessible properties of one application's objects are read, kept from fetch to
 // fetch: one call each (Get) until the application's toolkit, asked in the first fetch, is
-// known to answer them all in one call (GetAll); and whether its toolkit may be asked ahead.
+// known to answer them all in one call (GetAll); whether its toolkit may be asked ahead; and
+// whether its action names past the first go unread.
 struct PropertyReads {
   bool toolkitAsked = false;
   std::optional<bool> together;  // nothing until the toolkit is known
   // Whether facts may be asked ahead of the walk (AheadReads) in this application; nothing
   // until the toolkit is known, and nothing is asked ahead before.
   std::optional<bool> readsAhead;
+  // Whether only the first action name is asked, the toolkit offering a press nowhere else;
+  // nothing until the toolkit is known, and every name is asked before.
+  std::optional<bool> firstActionOnly;
 };
 
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
