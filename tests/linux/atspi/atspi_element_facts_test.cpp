@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -271,28 +272,42 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
 }
 
 // Chromium lists an element's default action first and no press after it, so only the first
-// name is asked there; other toolkits, and one that does not say, are asked every name.
+// name is asked there, without the count; other toolkits, and one that does not say, are asked
+// the count and every name.
 TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows) {
   using Names = std::vector<std::string>;
   struct Case {
     const char* toolkit;  // null: the application does not say
-    Names answered;
+    Names answered;       // "" alone: none, as AT-SPI's adaptor names an index past the last
     Names kept;
     std::optional<std::size_t> press;
   } cases[] = {
       {"Chromium", {"click", "showContextMenu"}, {"click"}, 0},
       {"Chromium", {"doDefault", "showContextMenu", "scrollDown"}, {"doDefault"}, std::nullopt},
+      {"Chromium", {""}, {}, std::nullopt},
       {"gtk", {"SetFocus", "press"}, {"SetFocus", "press"}, 1},
       {"Qt", {"SetFocus", "Press"}, {"SetFocus", "Press"}, 1},
       {nullptr, {"doDefault", "click"}, {"doDefault", "click"}, 1},
   };
   for (const auto& c : cases) {
+    bool chromium = c.toolkit && std::string(c.toolkit) == "Chromium";
     PeerAnswers answers = toolkitAnswers(c.toolkit);
+    auto counted = std::make_shared<int>(0);
+    answers.answerFirst = [counted, toolkitFirst = answers.answerFirst](sd_bus_message* call) {
+      const char* interface = nullptr;
+      const char* property = nullptr;
+      if (std::string(sd_bus_message_get_member(call)) == "Get" &&
+          sd_bus_message_read(call, "ss", &interface, &property) >= 0) {
+        if (std::string(property) == "NActions") ++*counted;
+        sd_bus_message_rewind(call, 1);
+      }
+      return toolkitFirst(call);
+    };
     answers.role = kPushButton;
     answers.childCount = 0;
     answers.listedChildren = 0;
     answers.interfaces = {kActionInterface};
-    answers.actionCount = static_cast<double>(c.answered.size());
+    answers.actionCount = c.answered == Names{""} ? 0.0 : static_cast<double>(c.answered.size());
     answers.actionNames = c.answered;
     InProcessPeer peer(InProcessPeer::Mode::answering, answers);
     ASSERT_TRUE(peer.client());
@@ -303,7 +318,8 @@ TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows)
     const auto& facts = entries.facts[kObject];
     std::string what = std::string(c.toolkit ? c.toolkit : "no toolkit") + " " + c.answered[0];
     EXPECT_EQ(facts.actionNames, c.kept) << what;
-    EXPECT_EQ(peer.callsTo("GetName"), static_cast<int>(c.kept.size())) << what;
+    EXPECT_EQ(*counted, chromium ? 0 : 1) << what;
+    EXPECT_EQ(peer.callsTo("GetName"), chromium ? 1 : static_cast<int>(c.kept.size())) << what;
     EXPECT_EQ(pressActionIndex(facts), c.press) << what;
   }
 }

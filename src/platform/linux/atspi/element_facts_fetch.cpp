@@ -275,12 +275,34 @@ class FactsFetch {
                   [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
     }
     if (hasInterface(facts, kActionInterface)) {
-      batch_.call(path, kPropertiesInterface, "Get", propertyOf(kActionInterface, "NActions"),
-                  [this, &job](sd_bus_message* reply) {
-                    auto count = readNumberProperty(reply);
-                    if (count) requestActionNames(job, countFrom(*count, kActionLimit));
-                  });
+      if (reads_ && reads_->firstActionOnly.value_or(false)) {
+        requestFirstActionName(job);
+      } else {
+        batch_.call(path, kPropertiesInterface, "Get", propertyOf(kActionInterface, "NActions"),
+                    [this, &job](sd_bus_message* reply) {
+                      auto count = readNumberProperty(reply);
+                      if (count) requestActionNames(job, countFrom(*count, kActionLimit));
+                    });
+      }
     }
+  }
+
+  // Asks for the first action name alone, without the count, where the toolkit offers a press
+  // nowhere else: AT-SPI's adaptor answers an index past the last with "", which names none.
+  void requestFirstActionName(Job& job) {
+    auto& facts = *job.facts;
+    batch_.call(
+        job.path, kActionInterface, "GetName",
+        [](sd_bus_message* message) {
+          std::int32_t first = 0;
+          return sd_bus_message_append_basic(message, 'i', &first);
+        },
+        [&facts](sd_bus_message* reply) {
+          auto name = readString(reply);
+          if (!name) return;
+          facts.actionNames.emplace();
+          if (!name->empty()) facts.actionNames->push_back(*name);
+        });
   }
 
   // Asks editable text for its first character as stored and as shown, which tell whether it
@@ -300,7 +322,8 @@ class FactsFetch {
   }
 
   // Asks for the action names once the count is known, or for the first alone where the
-  // toolkit offers a press nowhere else; one failed name leaves them all unknown.
+  // toolkit, known by now, offers a press nowhere else; one failed name leaves them all
+  // unknown.
   void requestActionNames(Job& job, std::int32_t count) {
     auto& facts = *job.facts;
     if (reads_ && reads_->firstActionOnly.value_or(false)) count = std::min(count, 1);
