@@ -373,6 +373,28 @@ TEST(AtspiElementFacts, TheWholeTextIsReadByItsLength) {
   EXPECT_FALSE(fetchWholeText(channel, "/o"));
 }
 
+// An announcement's allowance: half of what the walk may still record less what is asked and
+// unreached, at most one child list's worth; so however the announcements go, what is asked
+// ahead and unreached never outnumbers what the walk could still record when it was asked.
+TEST(AtspiElementFacts, TheAheadAllowanceStaysWithinWhatTheWalkMayRecord) {
+  struct Case {
+    std::size_t below, unreached, allowance;
+  } cases[] = {{299, 0, 100}, {120, 0, 60}, {120, 100, 10}, {101, 100, 0}, {50, 80, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(aheadAllowance(c.below, c.unreached), c.allowance) << c.below << " " << c.unreached;
+  }
+  // A walk whose announcements reach none of what was asked ahead, each recording one element.
+  std::size_t unreached = 0;
+  for (std::size_t below = 299; below > 0; --below) {
+    auto allowance = aheadAllowance(below, unreached);
+    unreached += allowance;
+    if (allowance > 0) {
+      ASSERT_LE(unreached, below) << below;
+    }
+  }
+  EXPECT_LE(unreached, 299U);
+}
+
 // What a fetch of all of /o's facts asks ahead, with this allowance, into the entries.
 std::vector<ObjectRef> askedAheadOf(Entries& entries, std::size_t allowance) {
   std::vector<ObjectRef> asked;

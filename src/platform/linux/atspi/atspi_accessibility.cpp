@@ -124,12 +124,12 @@ class AtspiBackend final : public AtspiAccessibility {
   void willRecordAtMost(std::size_t records) override { recordsAllowed_ = records; }
 
   void willReadFacts(const std::vector<Element>& elements) override {
-    // Below them, at most what the walk may record beside them, less what was asked ahead
-    // already and not reached yet: the walk's cost stays bounded by what it may record. And
-    // no more than one child list's worth at a time: ahead reads spread level by level where
-    // the walk goes depth first, so that on a tree wider than the records allowed a share
-    // for each announcement reaches more of what the walk records than all of it at once
-    // (Chromium's window: 1.3x faster; GTK 3, GTK 4 and Firefox the same).
+    // Below them, within what the walk may record beside them, less what was asked ahead
+    // already and not reached yet (aheadAllowance): the walk's cost stays bounded by what it
+    // may record. A share at a time: ahead reads spread level by level where the walk goes
+    // depth first, so that on a tree wider than the records allowed a share for each
+    // announcement reaches more of what the walk records than all of it at once (Chromium's
+    // window: 1.3x faster with one child list's worth; GTK 3, GTK 4 and Firefox the same).
     std::size_t below = recordsAllowed_ > elements.size() ? recordsAllowed_ - elements.size() : 0;
     recordsAllowed_ = 0;  // told for this announcement alone
     for (const auto& element : elements) {
@@ -137,9 +137,8 @@ class AtspiBackend final : public AtspiAccessibility {
     }
     std::vector<ObjectRef> asked;
     AheadReads ahead;
-    if (below > askedAhead_.size()) {
-      ahead = {std::min(below - askedAhead_.size(), kChildReadLimit), &asked, kRecordParts,
-               partsAheadForRole};
+    if (auto allowance = aheadAllowance(below, askedAhead_.size())) {
+      ahead = {allowance, &asked, kRecordParts, partsAheadForRole};
     }
     announce(elements, kRecordParts, partsOfAxRole, ahead);
     askedAhead_.insert(asked.begin(), asked.end());

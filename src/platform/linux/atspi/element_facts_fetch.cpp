@@ -479,6 +479,10 @@ ArgumentWriter propertyOf(const char* interface, const char* property) {
   };
 }
 
+std::size_t aheadAllowance(std::size_t below, std::size_t unreached) {
+  return below > unreached ? std::min((below - unreached) / 2, kChildReadLimit) : 0;
+}
+
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
                 PropertyReads* reads, AheadReads ahead) {
