@@ -463,13 +463,13 @@ TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
   EXPECT_EQ(askedAheadOf(entries, 100), levels);
 }
 
-// GTK 4 keeps memory for each client that reads its tree, more the more it reads: it is asked
-// about nothing ahead of the walk; other toolkits are once they are known, and none before.
-TEST(AtspiElementFacts, AheadReadsWaitForTheToolkitAndLeaveGtk4Out) {
+// Facts are asked ahead once the toolkit is known, so that they are read as the toolkit's own
+// reads are (GTK 4's labels, below); none before, and none where the application does not say.
+TEST(AtspiElementFacts, AheadReadsWaitForTheToolkit) {
   struct Case {
     const char* toolkit;  // null: the application does not say
     std::size_t asked;
-  } cases[] = {{"gtk", 2}, {"Qt", 2}, {"Chromium", 2}, {"GTK", 0}, {nullptr, 0}};
+  } cases[] = {{"gtk", 2}, {"GTK", 2}, {"Qt", 2}, {"Chromium", 2}, {nullptr, 0}};
   for (const auto& c : cases) {
     InProcessPeer peer(InProcessPeer::Mode::answering, toolkitAnswers(c.toolkit));
     ASSERT_TRUE(peer.client());
@@ -484,6 +484,45 @@ TEST(AtspiElementFacts, AheadReadsWaitForTheToolkitAndLeaveGtk4Out) {
     fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
                &reads, ahead);
     EXPECT_EQ(asked.size(), c.asked) << (c.toolkit ? c.toolkit : "no toolkit");
+  }
+}
+
+// GTK 4 keeps memory each time a label's actions are counted, and they are never a press there:
+// a GTK 4 label, asked ahead or not, is asked nothing of its actions; other roles on GTK 4, and
+// labels on other toolkits, are asked the count and the names.
+TEST(AtspiElementFacts, Gtk4LabelsAreAskedNothingOfTheirActions) {
+  constexpr std::uint32_t kLabel = 29;
+  struct Case {
+    const char* toolkit;
+    std::uint32_t role;
+    bool asked;
+  } cases[] = {{"GTK", kLabel, false},
+               {"GTK", kPushButton, true},
+               {"gtk", kLabel, true},
+               {"Qt", kLabel, true}};
+  for (const auto& c : cases) {
+    PeerAnswers answers = toolkitAnswers(c.toolkit);
+    answers.role = c.role;
+    answers.interfaces = {kActionInterface};
+    answers.actionCount = 1;
+    answers.actionNames = {"clipboard.copy"};
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    PropertyReads reads;
+    std::vector<ObjectRef> asked;
+    AheadReads ahead{10, &asked, fact_part::all, nullptr};
+    for (unsigned parts : {unsigned(fact_part::role), unsigned(fact_part::all)}) {
+      fetchFacts(entries.channel, ":1.1", {{kObject, parts, nullptr}}, entries.entryOf, &reads,
+                 ahead);
+    }
+    std::string what = std::string(c.toolkit) + " " + std::to_string(c.role);
+    ASSERT_EQ(asked.size(), 2U) << what;  // the children, asked ahead
+    const auto& facts = entries.facts[kObject];
+    EXPECT_EQ(facts.actionNames.has_value(), c.asked) << what;
+    EXPECT_FALSE(pressActionIndex(facts)) << what;
+    // One name for the element and each child where asked; none where not.
+    EXPECT_EQ(peer.callsTo("GetName"), c.asked ? 3 : 0) << what;
   }
 }
 

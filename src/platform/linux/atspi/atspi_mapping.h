@@ -20,9 +20,9 @@ namespace helper::platform::linux_desktop {
 // AT-SPI role numbers that translation tests by name.
 namespace atspi_role {
 inline constexpr std::uint32_t alert = 2, checkBox = 7, comboBox = 11, dialog = 16,
-                               fileChooser = 19, filler = 20, frame = 23, passwordText = 40,
-                               scrollBar = 48, scrollPane = 49, spinButton = 52, text = 61,
-                               window = 69, paragraph = 73, application = 75, entry = 79;
+                               fileChooser = 19, filler = 20, frame = 23, label = 29,
+                               passwordText = 40, scrollBar = 48, scrollPane = 49, spinButton = 52,
+                               text = 61, window = 69, paragraph = 73, application = 75, entry = 79;
 }  // namespace atspi_role
 
 // AT-SPI state bits that translation reads.

@@ -37,12 +37,6 @@ bool answersPropertiesTogether(const std::string& toolkit) {
   return toolkit == "gtk" || toolkit == "GTK" || toolkit == "Gecko" || toolkit == "Chromium";
 }
 
-// Whether an application of this toolkit may be asked about objects ahead of the walk: GTK 4
-// ("GTK") keeps memory for each client connection that reads its tree, more the more objects
-// it is asked about (gtk4-widget-factory: 50 KB a request without ahead reads, 67 KB with), so
-// it is asked about what the walk reaches alone.
-bool mayReadAhead(const std::string& toolkit) { return toolkit != "GTK"; }
-
 // Whether an application of this toolkit offers a press, if at all, as an element's first
 // action, so that the names after it need not be read: Chromium and Electron ("Chromium") list
 // the element's default action first ("click", "press", "check", ..., or "doDefault" where it
@@ -50,6 +44,14 @@ bool mayReadAhead(const std::string& toolkit) { return toolkit != "GTK"; }
 // supports, none of them a press. Two names an element, one of them never a press, were a
 // sixth of the calls of a snapshot of Chromium's window.
 bool offersPressFirst(const std::string& toolkit) { return toolkit == "Chromium"; }
+
+// Whether an application of this toolkit keeps memory each time a label's actions are
+// counted: GTK 4 ("GTK"; 4.8 measured) builds the list of a widget's own actions to count them
+// and keeps it, about 270 bytes a label; a snapshot of gtk4-widget-factory kept 45–50 KB, 21 KB
+// of it its labels', and 3–10 KB once they were left out, with the facts asked ahead. A label's
+// own actions there are its text's (clipboard.*, selection.*, link.*, menu.popup), never a
+// press, and a label is no container the translation may leave out.
+bool keepsCountedLabelActions(const std::string& toolkit) { return toolkit == "GTK"; }
 
 // A number an element gave as a count, as one: nothing that is not a number counts.
 std::int32_t countFrom(double number, std::int32_t limit) {
@@ -111,8 +113,9 @@ class FactsFetch {
                 propertyOf(kApplicationInterface, "ToolkitName"), [this](sd_bus_message* reply) {
                   auto toolkit = readStringProperty(reply);
                   reads_->together = toolkit && answersPropertiesTogether(*toolkit);
-                  reads_->readsAhead = toolkit && mayReadAhead(*toolkit);
+                  reads_->readsAhead = toolkit.has_value();
                   reads_->firstActionOnly = toolkit && offersPressFirst(*toolkit);
+                  reads_->labelActionsUnasked = toolkit && keepsCountedLabelActions(*toolkit);
                 });
   }
 
@@ -274,7 +277,7 @@ class FactsFetch {
       batch_.call(path, kPropertiesInterface, "Get", propertyOf(kValueInterface, "CurrentValue"),
                   [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
     }
-    if (hasInterface(facts, kActionInterface)) {
+    if (hasInterface(facts, kActionInterface) && !actionsLeftUnasked(facts)) {
       if (reads_ && reads_->firstActionOnly.value_or(false)) {
         requestFirstActionName(job);
       } else {
@@ -285,6 +288,12 @@ class FactsFetch {
                     });
       }
     }
+  }
+
+  // Whether the element's actions go unasked: a label's, where counting them costs the
+  // application memory; they are then unknown, which gives no press.
+  bool actionsLeftUnasked(const ElementFacts& facts) const {
+    return reads_ && reads_->labelActionsUnasked.value_or(false) && facts.role == atspi_role::label;
   }
 
   // Asks for the first action name alone, without the count, where the toolkit offers a press

@@ -18,17 +18,22 @@ namespace helper::platform::linux_desktop {
 
 // How the Accessible properties of one application's objects are read, kept from fetch to
 // fetch: one call each (Get) until the application's toolkit, asked in the first fetch, is
-// known to answer them all in one call (GetAll); whether its toolkit may be asked ahead; and
-// whether its action names past the first go unread.
+// known to answer them all in one call (GetAll); whether facts may be asked ahead; and which
+// action names go unread.
 struct PropertyReads {
   bool toolkitAsked = false;
   std::optional<bool> together;  // nothing until the toolkit is known
-  // Whether facts may be asked ahead of the walk (AheadReads) in this application; nothing
-  // until the toolkit is known, and nothing is asked ahead before.
+  // Whether facts may be asked ahead of the walk (AheadReads) in this application: once its
+  // toolkit is known, so that what the toolkit's reads leave out is left out of ahead reads
+  // too; nothing before, and never where the application does not say.
   std::optional<bool> readsAhead;
   // Whether only the first action name is asked, the toolkit offering a press nowhere else;
   // nothing until the toolkit is known, and every name is asked before.
   std::optional<bool> firstActionOnly;
+  // Whether labels are asked nothing of their actions, which the toolkit keeps memory for
+  // each time they are counted and which are never a press; nothing until the toolkit is
+  // known, and they are asked before.
+  std::optional<bool> labelActionsUnasked;
 };
 
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
