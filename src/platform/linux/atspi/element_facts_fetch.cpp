@@ -41,8 +41,8 @@ bool answersPropertiesTogether(const std::string& toolkit) {
 // action, so that the names after it need not be read: Chromium and Electron ("Chromium") list
 // the element's default action first ("click", "press", "check", ..., or "doDefault" where it
 // has none), then "showContextMenu" and the scroll, increment and decrement actions it
-// supports, none of them a press. Two names an element, one of them never a press, were a
-// sixth of the calls of a snapshot of Chromium's window.
+// supports, none of them a press. The count and the second name of every element were a
+// quarter of the calls of a snapshot of Chromium's window.
 bool offersPressFirst(const std::string& toolkit) { return toolkit == "Chromium"; }
 
 // Whether an application of this toolkit keeps memory each time a label's actions are

@@ -50,9 +50,9 @@ struct AheadReads {
 // records beside the announced elements and unreached objects asked ahead earlier are not
 // reached yet: half of what is left of that allowance, and no more than one child list's worth.
 // So the objects asked ahead and not reached never number more than the walk could still record
-// when they were asked, and a tree wider than that leaves fewer of them unreached when the walk
-// ends (Chromium's window: 1.07x faster than with all of what is left at each announcement;
-// GTK 3, Firefox and Qt the same).
+// when they were asked, and the reads spread over more announcements (Chromium's window, wider
+// than the records: 1.07x faster than with all of what is left at each announcement; GTK 3,
+// Firefox and Qt the same).
 std::size_t aheadAllowance(std::size_t below, std::size_t unreached);
 
 // Asks, for every object, for the parts it wants that its entry lacks, all of them in the same
