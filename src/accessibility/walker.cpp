@@ -34,6 +34,14 @@ bool valueSettable(platform::Accessibility& accessibility, const platform::Eleme
   return result.code == 0 && result.settable;
 }
 
+// Announces elements for all that the walker reads of them, telling first the records the walk
+// may still make, theirs included.
+void announceFacts(platform::Accessibility& accessibility,
+                   const std::vector<platform::Element>& elements, std::size_t recordsAllowed) {
+  accessibility.willRecordAtMost(recordsAllowed);
+  accessibility.willReadFacts(elements);
+}
+
 struct Child {
   platform::Element element;
   std::int64_t position;
@@ -59,8 +67,7 @@ std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
   if (fresh.empty()) return {};
   bool allMayBeRecorded = fresh.size() <= recordsAllowed;
   if (allMayBeRecorded) {
-    accessibility.willRecordAtMost(recordsAllowed);
-    accessibility.willReadFacts(fresh);
+    announceFacts(accessibility, fresh, recordsAllowed);
   } else {
     accessibility.willReadRoles(fresh);
   }
@@ -74,8 +81,7 @@ std::vector<Child> childrenInWalkOrder(platform::Accessibility& accessibility,
   if (!allMayBeRecorded) {
     std::vector<platform::Element> recorded;
     for (std::size_t i = 0; i < recordsAllowed; ++i) recorded.push_back(kept[i].element);
-    accessibility.willRecordAtMost(recordsAllowed);
-    accessibility.willReadFacts(recorded);
+    announceFacts(accessibility, recorded, recordsAllowed);
   }
   return kept;
 }
@@ -138,8 +144,7 @@ void walk(platform::Accessibility& accessibility, const platform::Element& eleme
           const ElementPath& path, std::int64_t depth, const std::string& windowTitle,
           std::vector<ElementRecord>& nodes, VisitedElements& visited) {
   if (!recordable(element, depth, nodes, visited)) return;
-  accessibility.willRecordAtMost(kRecordLimit - nodes.size());
-  accessibility.willReadFacts({element});
+  announceFacts(accessibility, {element}, kRecordLimit - nodes.size());
   walkRecordable(accessibility, element, path, depth, windowTitle, nodes, visited);
 }
 
