@@ -66,7 +66,7 @@ class FactsFetch {
   FactsFetch(BusChannel& channel, const std::string& ownBusName, const FactsEntry& entryOf,
              PropertyReads* reads, AheadReads ahead)
       : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads), ahead_(ahead) {
-    if (reads_ && !reads_->readsAhead.value_or(false)) ahead_.asked = nullptr;
+    if (reads_ && !reads_->toolkit) ahead_.asked = nullptr;
   }
 
   void want(const FactsWanted& wanted) {
@@ -110,13 +110,13 @@ class FactsFetch {
   void askToolkit() {
     reads_->toolkitAsked = true;
     batch_.call(kRootPath, kPropertiesInterface, "Get",
-                propertyOf(kApplicationInterface, "ToolkitName"), [this](sd_bus_message* reply) {
-                  auto toolkit = readStringProperty(reply);
-                  reads_->together = toolkit && answersPropertiesTogether(*toolkit);
-                  reads_->readsAhead = toolkit.has_value();
-                  reads_->firstActionOnly = toolkit && offersPressFirst(*toolkit);
-                  reads_->labelActionsUnasked = toolkit && keepsCountedLabelActions(*toolkit);
-                });
+                propertyOf(kApplicationInterface, "ToolkitName"),
+                [this](sd_bus_message* reply) { reads_->toolkit = readStringProperty(reply); });
+  }
+
+  // Whether the application's toolkit is known and one of those the predicate names.
+  bool toolkitIs(bool (*named)(const std::string&)) const {
+    return reads_ && reads_->toolkit && named(*reads_->toolkit);
   }
 
   void ask(Job& job, unsigned parts, PartsForRole partsForRole) {
@@ -152,7 +152,7 @@ class FactsFetch {
 
   void ask(Job& job, unsigned parts) {
     if (parts & fact_part::children) parts |= kBeforeChildren | statesForChildren(job);
-    bool together = reads_ && reads_->together.value_or(false);
+    bool together = toolkitIs(answersPropertiesTogether);
     // One property asked brings the other: the call is the same.
     if (together && (parts & kAccessibleProperties)) parts |= kAccessibleProperties;
     unsigned fresh = parts & ~job.facts->asked;
@@ -278,7 +278,7 @@ class FactsFetch {
                   [&facts](sd_bus_message* reply) { facts.value = readNumberProperty(reply); });
     }
     if (hasInterface(facts, kActionInterface) && !actionsLeftUnasked(facts)) {
-      if (reads_ && reads_->firstActionOnly.value_or(false)) {
+      if (toolkitIs(offersPressFirst)) {
         requestFirstActionName(job);
       } else {
         batch_.call(path, kPropertiesInterface, "Get", propertyOf(kActionInterface, "NActions"),
@@ -293,7 +293,7 @@ class FactsFetch {
   // Whether the element's actions go unasked: a label's, where counting them costs the
   // application memory; they are then unknown, which gives no press.
   bool actionsLeftUnasked(const ElementFacts& facts) const {
-    return reads_ && reads_->labelActionsUnasked.value_or(false) && facts.role == atspi_role::label;
+    return facts.role == atspi_role::label && toolkitIs(keepsCountedLabelActions);
   }
 
   // Asks for the first action name alone, without the count, where the toolkit offers a press
@@ -335,7 +335,7 @@ class FactsFetch {
   // unknown.
   void requestActionNames(Job& job, std::int32_t count) {
     auto& facts = *job.facts;
-    if (reads_ && reads_->firstActionOnly.value_or(false)) count = std::min(count, 1);
+    if (toolkitIs(offersPressFirst)) count = std::min(count, 1);
     facts.actionNames.emplace(static_cast<std::size_t>(count));
     auto failed = std::make_shared<bool>(false);
     for (std::int32_t i = 0; i < count; ++i) {

@@ -16,24 +16,15 @@
 
 namespace helper::platform::linux_desktop {
 
-// How the Accessible properties of one application's objects are read, kept from fetch to
-// fetch: one call each (Get) until the application's toolkit, asked in the first fetch, is
-// known to answer them all in one call (GetAll); whether facts may be asked ahead; and which
-// action names go unread.
+// How one application's objects are read, kept from fetch to fetch: by its toolkit, asked in
+// the first fetch. Until the toolkit is known, and where the application does not say, the
+// Accessible properties are asked one call each (Get), nothing is asked ahead (AheadReads) and
+// every action is asked its count and names. A known toolkit may answer the properties in one
+// call (GetAll), and facts are then asked ahead, read as the toolkit's own reads are: some
+// toolkits' action names past the first, or labels' actions, go unread.
 struct PropertyReads {
   bool toolkitAsked = false;
-  std::optional<bool> together;  // nothing until the toolkit is known
-  // Whether facts may be asked ahead of the walk (AheadReads) in this application: once its
-  // toolkit is known, so that what the toolkit's reads leave out is left out of ahead reads
-  // too; nothing before, and never where the application does not say.
-  std::optional<bool> readsAhead;
-  // Whether only the first action name is asked, the toolkit offering a press nowhere else;
-  // nothing until the toolkit is known, and every name is asked before.
-  std::optional<bool> firstActionOnly;
-  // Whether labels are asked nothing of their actions, which the toolkit keeps memory for
-  // each time they are counted and which are never a press; nothing until the toolkit is
-  // known, and they are asked before.
-  std::optional<bool> labelActionsUnasked;
+  std::optional<std::string> toolkit;
 };
 
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
@@ -61,8 +52,8 @@ std::size_t aheadAllowance(std::size_t below, std::size_t unreached);
 // children's own entries too, and the children of an object of another application are never
 // asked about here. With reads, an object's name and child count are asked together where the
 // toolkit allows, each then coming with the other; without, one call each. With ahead, their
-// descendants' facts too, within its limit and in the same rounds, where the reads say the
-// toolkit may be asked ahead (or there are no reads).
+// descendants' facts too, within its limit and in the same rounds, once the reads know the
+// toolkit (or where there are no reads).
 void fetchFacts(BusChannel& channel, const std::string& ownBusName,
                 const std::vector<FactsWanted>& wanted, const FactsEntry& entryOf,
                 PropertyReads* reads = nullptr, AheadReads ahead = {});
