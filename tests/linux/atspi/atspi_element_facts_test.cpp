@@ -11,7 +11,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -292,17 +291,6 @@ TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows)
   for (const auto& c : cases) {
     bool chromium = c.toolkit && std::string(c.toolkit) == "Chromium";
     PeerAnswers answers = toolkitAnswers(c.toolkit);
-    auto counted = std::make_shared<int>(0);
-    answers.answerFirst = [counted, toolkitFirst = answers.answerFirst](sd_bus_message* call) {
-      const char* interface = nullptr;
-      const char* property = nullptr;
-      if (std::string(sd_bus_message_get_member(call)) == "Get" &&
-          sd_bus_message_read(call, "ss", &interface, &property) >= 0) {
-        if (std::string(property) == "NActions") ++*counted;
-        sd_bus_message_rewind(call, 1);
-      }
-      return toolkitFirst(call);
-    };
     answers.role = kPushButton;
     answers.childCount = 0;
     answers.listedChildren = 0;
@@ -318,7 +306,7 @@ TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows)
     const auto& facts = entries.facts[kObject];
     std::string what = std::string(c.toolkit ? c.toolkit : "no toolkit") + " " + c.answered[0];
     EXPECT_EQ(facts.actionNames, c.kept) << what;
-    EXPECT_EQ(*counted, chromium ? 0 : 1) << what;
+    EXPECT_EQ(peer.readsOf("NActions"), chromium ? 0 : 1) << what;
     EXPECT_EQ(peer.callsTo("GetName"), chromium ? 1 : static_cast<int>(c.kept.size())) << what;
     EXPECT_EQ(pressActionIndex(facts), c.press) << what;
   }
@@ -491,7 +479,7 @@ TEST(AtspiElementFacts, AheadReadsWaitForTheToolkit) {
 // a GTK 4 label, asked ahead or not, is asked nothing of its actions; other roles on GTK 4, and
 // labels on other toolkits, are asked the count and the names.
 TEST(AtspiElementFacts, Gtk4LabelsAreAskedNothingOfTheirActions) {
-  constexpr std::uint32_t kLabel = 29;
+  constexpr std::uint32_t kLabel = atspi_role::label;
   struct Case {
     const char* toolkit;
     std::uint32_t role;
@@ -521,7 +509,8 @@ TEST(AtspiElementFacts, Gtk4LabelsAreAskedNothingOfTheirActions) {
     const auto& facts = entries.facts[kObject];
     EXPECT_EQ(facts.actionNames.has_value(), c.asked) << what;
     EXPECT_FALSE(pressActionIndex(facts)) << what;
-    // One name for the element and each child where asked; none where not.
+    // The count and one name for the element and each child where asked; neither where not.
+    EXPECT_EQ(peer.readsOf("NActions"), c.asked ? 3 : 0) << what;
     EXPECT_EQ(peer.callsTo("GetName"), c.asked ? 3 : 0) << what;
   }
 }

@@ -108,6 +108,13 @@ int InProcessPeer::answer(sd_bus_message* call, void* userdata, sd_bus_error* er
   {
     std::lock_guard<std::mutex> hold(peer.callsLock_);
     ++peer.calls_[member];
+    const char* interface = nullptr;
+    const char* property = nullptr;
+    if (std::strcmp(member, "Get") == 0 &&
+        sd_bus_message_read(call, "ss", &interface, &property) >= 0) {
+      ++peer.propertyReads_[property];
+      sd_bus_message_rewind(call, 1);
+    }
   }
   if (std::strcmp(member, "Echo") == 0) {
     const char* text = nullptr;
@@ -129,6 +136,12 @@ int InProcessPeer::callsTo(const std::string& member) const {
   std::lock_guard<std::mutex> hold(callsLock_);
   auto found = calls_.find(member);
   return found == calls_.end() ? 0 : found->second;
+}
+
+int InProcessPeer::readsOf(const std::string& property) const {
+  std::lock_guard<std::mutex> hold(callsLock_);
+  auto found = propertyReads_.find(property);
+  return found == propertyReads_.end() ? 0 : found->second;
 }
 
 InProcessPeer::InProcessPeer(Mode mode, PeerAnswers answers) : answers_(std::move(answers)) {

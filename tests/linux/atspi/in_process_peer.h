@@ -2,7 +2,8 @@
 // with its string argument, "Number" with 7, "Slow" with 7 after 2 ms of work, "Fail" with an
 // error, and never answers "Never"; for the accessibility pieces it answers what its
 // PeerAnswers say (a test's own handler first), and refuses any other call. It counts the calls
-// it gets by member. A peer made silent never even completes authentication.
+// it gets by member, and the properties it is asked (Properties.Get) by name. A peer made silent
+// never even completes authentication.
 #pragma once
 
 #include "platform/linux/sd_bus_handles.h"
@@ -56,6 +57,8 @@ class InProcessPeer {
   void hangUp();
   // How many calls of the member the peer got.
   int callsTo(const std::string& member) const;
+  // How many times the peer was asked the property, of any interface.
+  int readsOf(const std::string& property) const;
 
  private:
   void serve();
@@ -63,7 +66,8 @@ class InProcessPeer {
 
   const PeerAnswers answers_;  // read by the serving thread, never changed
   mutable std::mutex callsLock_;
-  std::map<std::string, int> calls_;  // by member
+  std::map<std::string, int> calls_;          // by member
+  std::map<std::string, int> propertyReads_;  // by property name
   BusHandle client_;
   BusHandle server_;
   int serverFd_ = -1;
