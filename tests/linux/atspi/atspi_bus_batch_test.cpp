@@ -86,6 +86,33 @@ TEST(AtspiBusBatch, HandlersMaySendFurtherCallsThatTheSameRunAwaits) {
   EXPECT_EQ(second, "7");
 }
 
+// A caller holding work back is asked for more whenever fewer calls than it said are
+// outstanding, and what it asks then is awaited by the same run.
+TEST(AtspiBusBatch, RefillAsksForMoreWhenFewCallsAreOutstanding) {
+  InProcessPeer peer(InProcessPeer::Mode::answering);
+  BusChannel channel{peer.client(), "", 5'000'000};
+  auto before = BusChannel::sentSoFar();
+  BusBatch batch(channel);
+  std::size_t held = 20, answered = 0;
+  auto ask = [&] {
+    --held;
+    batch.call("/o", "org.example.Test", "Number", noArguments,
+               [&](sd_bus_message* reply) { answered += readUint32(reply) == 7U; });
+  };
+  std::vector<std::size_t> outstandingAtRefill;
+  batch.refillBelow(3, [&] {
+    outstandingAtRefill.push_back(batch.outstanding());
+    while (held > 0 && batch.outstanding() < 3) ask();
+  });
+  for (int i = 0; i < 3; ++i) ask();
+  batch.run();
+  EXPECT_EQ(held, 0U);
+  EXPECT_EQ(answered, 20U);
+  EXPECT_GE(outstandingAtRefill.size(), 17U);
+  for (auto outstanding : outstandingAtRefill) EXPECT_LT(outstanding, 3U);
+  EXPECT_EQ((BusChannel::sentSoFar() - before).rounds, 1U);
+}
+
 TEST(AtspiBusBatch, AnErrorReplyFailsThatCallAlone) {
   InProcessPeer peer(InProcessPeer::Mode::answering);
   BusChannel channel{peer.client(), "", 5'000'000};

@@ -451,6 +451,46 @@ TEST(AtspiElementFacts, AheadReadsGoAFewLevelsDown) {
   EXPECT_EQ(askedAheadOf(entries, 100), levels);
 }
 
+// Objects are asked ahead in the order the walk reaches them, depth first, not level by level:
+// the limit goes to a deep first branch before the second branch's children. With one call
+// outstanding at most, the order is exact.
+TEST(AtspiElementFacts, AheadReadsGoInTheOrderTheWalkReachesThem) {
+  // /o lists /a and /b; /a a chain down to /a/0/0; /b three children; the rest nothing.
+  PeerAnswers answers = containerAnswers(kPanel, 3);
+  answers.childrenOfPath = {{"/o", {"/a", "/b"}}, {"/a", {"/a/0"}},
+                            {"/a/0", {"/a/0/0"}}, {"/b", {"/b/0", "/b/1", "/b/2"}},
+                            {"/a/0/0", {}},       {"/b/0", {}},
+                            {"/b/1", {}},         {"/b/2", {}}};
+  struct Case {
+    std::size_t outstandingBelow, limit;
+    std::vector<std::string> asked;  // in the order asked; empty: only how many
+  } cases[] = {
+      {1, 4, {"/a", "/a/0", "/a/0/0", "/b"}},
+      {1, 100, {"/a", "/a/0", "/a/0/0", "/b", "/b/0", "/b/1", "/b/2"}},
+      {kAheadOutstandingCalls, 4, {}},
+  };
+  for (const auto& c : cases) {
+    InProcessPeer peer(InProcessPeer::Mode::answering, answers);
+    ASSERT_TRUE(peer.client());
+    Entries entries(peer);
+    std::vector<ObjectRef> asked;
+    fetchFacts(entries.channel, ":1.1", {{kObject, fact_part::all, nullptr}}, entries.entryOf,
+               nullptr, {c.limit, &asked, fact_part::all, nullptr, c.outstandingBelow});
+    std::vector<std::string> paths;
+    for (const auto& object : asked) paths.push_back(object.path);
+    if (c.asked.empty()) {
+      EXPECT_EQ(paths.size(), c.limit) << c.outstandingBelow;
+    } else {
+      EXPECT_EQ(paths, c.asked) << c.outstandingBelow << " " << c.limit;
+    }
+    // Every object asked ahead got its facts, child list included.
+    for (const auto& object : asked) {
+      EXPECT_TRUE(entries.facts[object].role) << object.path;
+      EXPECT_TRUE(entries.facts[object].children) << object.path;
+    }
+  }
+}
+
 // Facts are asked ahead once the toolkit is known, so that they are read as the toolkit's own
 // reads are (GTK 4's labels, below); none before, and none where the application does not say.
 TEST(AtspiElementFacts, AheadReadsWaitForTheToolkit) {

@@ -49,8 +49,16 @@ int answerAccessibility(sd_bus_message* call, const PeerAnswers& answers) {
     if (sd_bus_message_new_method_return(call, &raw) < 0) return -ENOMEM;
     MessageHandle reply(raw);
     if (sd_bus_message_open_container(reply.get(), 'a', "(so)") < 0) return -ENOMEM;
-    for (std::int32_t i = 0; i < answers.listedChildren; ++i) {
-      auto path = "/child/" + std::to_string(i);
+    std::vector<std::string> paths;
+    auto named = answers.childrenOfPath.find(sd_bus_message_get_path(call));
+    if (named != answers.childrenOfPath.end()) {
+      paths = named->second;
+    } else {
+      for (std::int32_t i = 0; i < answers.listedChildren; ++i) {
+        paths.push_back("/child/" + std::to_string(i));
+      }
+    }
+    for (const auto& path : paths) {
       if (sd_bus_message_append(reply.get(), "(so)", "", path.c_str()) < 0) return -ENOMEM;
     }
     if (sd_bus_message_close_container(reply.get()) < 0) return -ENOMEM;

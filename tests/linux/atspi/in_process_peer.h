@@ -41,6 +41,8 @@ struct PeerAnswers {
   std::int32_t childCount = -1;     // the ChildCount property; refused when negative
   std::int32_t listedChildren = 0;  // GetChildren: /child/0, /child/1, ... of no bus name
                                     // (GetChildAtIndex answers /child/<index> alike)
+  // GetChildren of these paths: these paths, of no bus name, in place of listedChildren's.
+  std::map<std::string, std::vector<std::string>> childrenOfPath;
 };
 
 class InProcessPeer {

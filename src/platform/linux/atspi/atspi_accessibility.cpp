@@ -126,10 +126,9 @@ class AtspiBackend final : public AtspiAccessibility {
   void willReadFacts(const std::vector<Element>& elements) override {
     // Below them, within what the walk may record beside them, less what was asked ahead
     // already and not reached yet (aheadAllowance): the walk's cost stays bounded by what it
-    // may record. A share at a time: ahead reads spread level by level where the walk goes
-    // depth first, so that on a tree wider than the records allowed a share for each
-    // announcement reaches more of what the walk records than all of it at once (Chromium's
-    // window: 1.3x faster with one child list's worth; GTK 3, GTK 4 and Firefox the same).
+    // may record. A share at a time: what the answers list first is not always what the walk
+    // records first, and the later announcements know more (Chromium's window: 8.59 calls per
+    // record with all of what is left, up to 300, and 7.73 with this share; GTK 3 the same).
     std::size_t below = recordsAllowed_ > elements.size() ? recordsAllowed_ - elements.size() : 0;
     recordsAllowed_ = 0;  // told for this announcement alone
     for (const auto& element : elements) {

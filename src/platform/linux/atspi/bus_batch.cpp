@@ -152,6 +152,16 @@ void BusBatch::finish(Pending& pending, sd_bus_message* reply) {
   auto handler = std::move(pending.onReply);
   handler(reply);
   sendWaiting();
+  if (refill_ && outstanding_ < refillBelow_ && !refilling_) {
+    refilling_ = true;
+    refill_();
+    refilling_ = false;
+  }
+}
+
+void BusBatch::refillBelow(std::size_t calls, std::function<void()> refill) {
+  refillBelow_ = calls;
+  refill_ = std::move(refill);
 }
 
 void BusBatch::failOutstanding() {

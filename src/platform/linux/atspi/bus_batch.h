@@ -68,6 +68,12 @@ class BusBatch {
               const char* member, const ArgumentWriter& writeArguments, ReplyHandler onReply);
   // Waits until every call sent has been answered, has failed or has run out of time.
   void run();
+  // Runs refill after an answer whenever fewer than calls are outstanding, so that a caller
+  // may hold work back, choosing what to ask next as answers come, and still keep the peer
+  // busy. Not run again from inside itself.
+  void refillBelow(std::size_t calls, std::function<void()> refill);
+  // The calls sent or waiting to be sent, not yet finished.
+  std::size_t outstanding() const { return outstanding_; }
 
  private:
   struct Pending {
@@ -91,6 +97,9 @@ class BusBatch {
   std::size_t outstanding_ = 0;   // sent or waiting, not yet finished
   std::size_t inFlight_ = 0;      // sent, not yet finished
   bool sendingWaiting_ = false;
+  std::size_t refillBelow_ = 0;
+  std::function<void()> refill_;
+  bool refilling_ = false;
   std::uint64_t deadline_ = 0;  // monotonic microseconds by which the last call must be answered
 };
 

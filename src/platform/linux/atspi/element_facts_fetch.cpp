@@ -67,16 +67,20 @@ class FactsFetch {
              PropertyReads* reads, AheadReads ahead)
       : ownBusName_(ownBusName), entryOf_(entryOf), batch_(channel), reads_(reads), ahead_(ahead) {
     if (reads_ && !reads_->toolkit) ahead_.asked = nullptr;
+    if (ahead_.asked) batch_.refillBelow(ahead_.outstandingBelow, [this] { askAheadInOrder(); });
   }
 
   void want(const FactsWanted& wanted) {
     if (reads_ && !reads_->toolkitAsked) askToolkit();
     Job& job = jobFor(wanted.object);
+    if (job.order.empty()) job.order.push_back(wantedSoFar_);
+    ++wantedSoFar_;
     ask(job, wanted.parts, wanted.partsForRole);
     if (ahead_.asked) readAheadBelow(job, kAheadLevels);
   }
 
   void run() {
+    if (ahead_.asked) askAheadInOrder();
     batch_.run();
     for (auto& [object, job] : jobs_) {
       if (job.listed) afterChildList(job);
@@ -88,6 +92,7 @@ class FactsFetch {
     std::string path;
     ElementFacts* facts = nullptr;
     int levelsAhead = 0;                     // the levels below it asked ahead as lists come
+    std::vector<std::size_t> order;          // where the walk reaches it: the indices down to it
     std::vector<PartsForRole> partsForRole;  // applied when the role arrives
     unsigned awaited = 0;                    // parts asked here and not answered yet
     bool childrenWaiting = false;            // the child list waits for what it needs
@@ -134,20 +139,38 @@ class FactsFetch {
   void readAheadBelow(Job& job, int levels) {
     if (levels <= job.levelsAhead) return;
     job.levelsAhead = levels;
-    if (job.facts->children) askAhead(*job.facts->children, levels);
+    if (job.facts->children) offerAhead(job, levels);
   }
 
-  // Asks the children of an element for the parts read ahead, while the limit allows, and the
-  // levels below them in their turn. A child asked for nothing new does not count.
-  void askAhead(const std::vector<ObjectRef>& children, int levels) {
-    for (const auto& child : children) {
+  // Offers the children of an element to be asked ahead, with the levels below them.
+  void offerAhead(const Job& parent, int levels) {
+    const auto& children = *parent.facts->children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const auto& child = children[i];
       if (child.busName != ownBusName_ || isNullObject(child)) continue;
-      if (ahead_.asked->size() >= ahead_.limit) return;
-      Job& job = jobFor(child);
-      if (ahead_.parts & ~job.facts->asked) ahead_.asked->push_back(child);
-      ask(job, ahead_.parts, ahead_.partsForRole);
-      readAheadBelow(job, levels - 1);
+      auto order = parent.order;
+      order.push_back(i);
+      auto [found, made] = offered_.try_emplace(std::move(order), Offered{child, levels});
+      if (!made) found->second.levels = std::max(found->second.levels, levels);
     }
+  }
+
+  // Asks the objects offered for the parts read ahead, the first the walk reaches first, while
+  // the limit allows and few calls are outstanding. A child asked for nothing new does not
+  // count.
+  void askAheadInOrder() {
+    if (askingAhead_) return;
+    askingAhead_ = true;
+    while (!offered_.empty() && ahead_.asked->size() < ahead_.limit &&
+           batch_.outstanding() < ahead_.outstandingBelow) {
+      auto first = offered_.extract(offered_.begin());
+      Job& job = jobFor(first.mapped().object);
+      if (job.order.empty()) job.order = std::move(first.key());
+      if (ahead_.parts & ~job.facts->asked) ahead_.asked->push_back(first.mapped().object);
+      ask(job, ahead_.parts, ahead_.partsForRole);
+      readAheadBelow(job, first.mapped().levels - 1);
+    }
+    askingAhead_ = false;
   }
 
   void ask(Job& job, unsigned parts) {
@@ -449,7 +472,7 @@ class FactsFetch {
     for (auto& child : *facts.children) {
       if (child.busName.empty()) child.busName = ownBusName_;
     }
-    if (job.levelsAhead > 0) askAhead(*facts.children, job.levelsAhead);
+    if (job.levelsAhead > 0) offerAhead(job, job.levelsAhead);
     if (!readsChildRoles(*facts.role)) return;
     for (const auto& child : *facts.children) {
       // Objects of another application are asked through their own link.
@@ -478,6 +501,15 @@ class FactsFetch {
   PropertyReads* reads_;
   AheadReads ahead_;
   std::map<ObjectRef, Job> jobs_;
+  // Objects offered to be asked ahead and not asked yet, by where the walk reaches them, with
+  // the levels to ask below each.
+  struct Offered {
+    ObjectRef object;
+    int levels = 0;
+  };
+  std::map<std::vector<std::size_t>, Offered> offered_;
+  std::size_t wantedSoFar_ = 0;
+  bool askingAhead_ = false;
 };
 
 }  // namespace

@@ -27,23 +27,32 @@ struct PropertyReads {
   std::optional<std::string> toolkit;
 };
 
+// Calls outstanding below which a fetch asks its next object ahead: enough to keep an
+// application busy across the round trip (a few objects' first calls), few enough that the
+// next asked is chosen from what the answers so far have listed.
+inline constexpr std::size_t kAheadOutstandingCalls = 32;
+
 // What a fetch asks ahead below the objects it was given: as their child lists come, and then
 // those of what they hold, the children's facts with these parts, each object put in asked as
-// it is asked, until asked holds limit objects.
+// it is asked, until asked holds limit objects. Of the objects listed and not asked yet, the
+// first the walk reaches (depth first, in list order) is asked next, whenever fewer than
+// outstandingBelow calls are outstanding: so the limit is spent on what the walk records
+// first, not spread over the width of the tree. Chromium's window is wider than the records:
+// asked level by level, 52 of the objects asked ahead were never reached, and 11 this way; the
+// snapshot takes 7.73 calls and 0.16 rounds of calls per record instead of 8.57 and 0.28.
 struct AheadReads {
   std::size_t limit = 0;
   std::vector<ObjectRef>* asked = nullptr;  // none: nothing is asked ahead
   unsigned parts = 0;
   PartsForRole partsForRole = nullptr;
+  std::size_t outstandingBelow = kAheadOutstandingCalls;
 };
 
 // How many objects one announcement may have asked ahead, when the walk may still record below
 // records beside the announced elements and unreached objects asked ahead earlier are not
 // reached yet: half of what is left of that allowance, and no more than one child list's worth.
 // So the objects asked ahead and not reached never number more than the walk could still record
-// when they were asked, and the reads spread over more announcements (Chromium's window, wider
-// than the records: 1.07x faster than with all of what is left at each announcement; GTK 3,
-// Firefox and Qt the same).
+// when they were asked, and the reads spread over more announcements.
 std::size_t aheadAllowance(std::size_t below, std::size_t unreached);
 
 // Asks, for every object, for the parts it wants that its entry lacks, all of them in the same
