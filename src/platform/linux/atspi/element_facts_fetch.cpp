@@ -91,7 +91,7 @@ class FactsFetch {
   struct Job {
     std::string path;
     ElementFacts* facts = nullptr;
-    int levelsAhead = 0;                     // the levels below it asked ahead as lists come
+    int levelsAhead = 0;                     // the levels below it offered as lists come
     std::vector<std::size_t> order;          // where the walk reaches it: the indices down to it
     std::vector<PartsForRole> partsForRole;  // applied when the role arrives
     unsigned awaited = 0;                    // parts asked here and not answered yet
@@ -134,8 +134,8 @@ class FactsFetch {
     }
   }
 
-  // Has the levels below the job asked ahead, as far as its list and theirs go: those listed
-  // already now, the others as their lists come.
+  // Offers the levels below the job to be asked ahead, as far as its list and theirs go: those
+  // listed already now, the others as their lists come.
   void readAheadBelow(Job& job, int levels) {
     if (levels <= job.levelsAhead) return;
     job.levelsAhead = levels;
