@@ -270,9 +270,9 @@ TEST(AtspiElementFacts, NameAndChildCountComeInOneCallOnlyFromToolkitsThatAnswer
   }
 }
 
-// Chromium lists an element's default action first and no press after it, so only the first
-// name is asked there, without the count; other toolkits, and one that does not say, are asked
-// the count and every name.
+// Chromium and Firefox list an element's default action first and no press after it, so only
+// the first name is asked there, without the count; other toolkits, and one that does not say,
+// are asked the count and every name.
 TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows) {
   using Names = std::vector<std::string>;
   struct Case {
@@ -284,12 +284,15 @@ TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows)
       {"Chromium", {"click", "showContextMenu"}, {"click"}, 0},
       {"Chromium", {"doDefault", "showContextMenu", "scrollDown"}, {"doDefault"}, std::nullopt},
       {"Chromium", {""}, {}, std::nullopt},
+      {"Gecko", {"check"}, {"check"}, 0},
+      {"Gecko", {""}, {}, std::nullopt},
       {"gtk", {"SetFocus", "press"}, {"SetFocus", "press"}, 1},
       {"Qt", {"SetFocus", "Press"}, {"SetFocus", "Press"}, 1},
       {nullptr, {"doDefault", "click"}, {"doDefault", "click"}, 1},
   };
   for (const auto& c : cases) {
-    bool chromium = c.toolkit && std::string(c.toolkit) == "Chromium";
+    bool firstOnly =
+        c.toolkit && (std::string(c.toolkit) == "Chromium" || std::string(c.toolkit) == "Gecko");
     PeerAnswers answers = toolkitAnswers(c.toolkit);
     answers.role = kPushButton;
     answers.childCount = 0;
@@ -306,8 +309,8 @@ TEST(AtspiElementFacts, ActionNamesPastTheFirstGoUnaskedOnlyWhereNoPressFollows)
     const auto& facts = entries.facts[kObject];
     std::string what = std::string(c.toolkit ? c.toolkit : "no toolkit") + " " + c.answered[0];
     EXPECT_EQ(facts.actionNames, c.kept) << what;
-    EXPECT_EQ(peer.readsOf("NActions"), chromium ? 0 : 1) << what;
-    EXPECT_EQ(peer.callsTo("GetName"), chromium ? 1 : static_cast<int>(c.kept.size())) << what;
+    EXPECT_EQ(peer.readsOf("NActions"), firstOnly ? 0 : 1) << what;
+    EXPECT_EQ(peer.callsTo("GetName"), firstOnly ? 1 : static_cast<int>(c.kept.size())) << what;
     EXPECT_EQ(pressActionIndex(facts), c.press) << what;
   }
 }

@@ -41,9 +41,14 @@ bool answersPropertiesTogether(const std::string& toolkit) {
 // action, so that the names after it need not be read: Chromium and Electron ("Chromium") list
 // the element's default action first ("click", "press", "check", ..., or "doDefault" where it
 // has none), then "showContextMenu" and the scroll, increment and decrement actions it
-// supports, none of them a press. The count and the second name of every element were a
-// quarter of the calls of a snapshot of Chromium's window.
-bool offersPressFirst(const std::string& toolkit) { return toolkit == "Chromium"; }
+// supports, none of them a press; the count and the second name of every element were a
+// quarter of the calls of a snapshot of Chromium's window. Firefox ("Gecko") gives every
+// element the Action interface and at most its default action (534 objects of the form page,
+// the preferences and the add-ons pages, window included, none with two): the count was one
+// call in seven there.
+bool offersPressFirst(const std::string& toolkit) {
+  return toolkit == "Chromium" || toolkit == "Gecko";
+}
 
 // Whether an application of this toolkit keeps memory each time a label's actions are
 // counted: GTK 4 ("GTK"; 4.8 measured) builds the list of a widget's own actions to count them
