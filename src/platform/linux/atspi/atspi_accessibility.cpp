@@ -369,11 +369,8 @@ class AtspiBackend final : public AtspiAccessibility {
     if (action == "AXPress") {
       auto index = pressActionIndex(facts);
       if (!index) return kActionUnsupported;
-      auto position = static_cast<std::int32_t>(*index);
       auto reply = callAlone(channel, element.object().path, kActionInterface, "DoAction",
-                             [position](sd_bus_message* message) {
-                               return sd_bus_message_append_basic(message, 'i', &position);
-                             });
+                             int32Argument(static_cast<std::int32_t>(*index)));
       auto done = readBoolean(reply.get());
       if (!done) return kCannotComplete;
       return *done ? 0 : kFailure;

@@ -43,6 +43,12 @@ bool peerLost(sd_bus_message* reply) {
 
 int noArguments(sd_bus_message*) { return 0; }
 
+ArgumentWriter int32Argument(std::int32_t value) {
+  return [value](sd_bus_message* message) {
+    return sd_bus_message_append_basic(message, 'i', &value);
+  };
+}
+
 TransportCounts BusChannel::sentSoFar() {
   return {callsSent.load(std::memory_order_relaxed), roundsSent.load(std::memory_order_relaxed)};
 }

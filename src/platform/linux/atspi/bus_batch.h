@@ -109,5 +109,7 @@ MessageHandle callAlone(BusChannel& channel, const std::string& path, const char
 
 // Writes no arguments.
 int noArguments(sd_bus_message*);
+// Writes one 32-bit integer, such as an index.
+ArgumentWriter int32Argument(std::int32_t value);
 
 }  // namespace helper::platform::linux_desktop

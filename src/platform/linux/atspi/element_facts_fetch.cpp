@@ -328,18 +328,13 @@ class FactsFetch {
   // nowhere else: AT-SPI's adaptor answers an index past the last with "", which names none.
   void requestFirstActionName(Job& job) {
     auto& facts = *job.facts;
-    batch_.call(
-        job.path, kActionInterface, "GetName",
-        [](sd_bus_message* message) {
-          std::int32_t first = 0;
-          return sd_bus_message_append_basic(message, 'i', &first);
-        },
-        [&facts](sd_bus_message* reply) {
-          auto name = readString(reply);
-          if (!name) return;
-          facts.actionNames.emplace();
-          if (!name->empty()) facts.actionNames->push_back(*name);
-        });
+    batch_.call(job.path, kActionInterface, "GetName", int32Argument(0),
+                [&facts](sd_bus_message* reply) {
+                  auto name = readString(reply);
+                  if (!name) return;
+                  facts.actionNames.emplace();
+                  if (!name->empty()) facts.actionNames->push_back(*name);
+                });
   }
 
   // Asks editable text for its first character as stored and as shown, which tell whether it
@@ -367,18 +362,16 @@ class FactsFetch {
     facts.actionNames.emplace(static_cast<std::size_t>(count));
     auto failed = std::make_shared<bool>(false);
     for (std::int32_t i = 0; i < count; ++i) {
-      batch_.call(
-          job.path, kActionInterface, "GetName",
-          [i](sd_bus_message* message) { return sd_bus_message_append_basic(message, 'i', &i); },
-          [&facts, i, failed](sd_bus_message* name) {
-            auto text = readString(name);
-            if (!text) *failed = true;
-            if (*failed) {
-              facts.actionNames.reset();
-            } else if (facts.actionNames) {
-              (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
-            }
-          });
+      batch_.call(job.path, kActionInterface, "GetName", int32Argument(i),
+                  [&facts, i, failed](sd_bus_message* name) {
+                    auto text = readString(name);
+                    if (!text) *failed = true;
+                    if (*failed) {
+                      facts.actionNames.reset();
+                    } else if (facts.actionNames) {
+                      (*facts.actionNames)[static_cast<std::size_t>(i)] = *text;
+                    }
+                  });
     }
   }
 
@@ -394,21 +387,16 @@ class FactsFetch {
     } else if (!shows(*facts.states)) {
       facts.children.emplace();
     } else {
-      std::int32_t first = 0;
-      batch_.call(
-          job.path, kAccessibleInterface, "GetChildAtIndex",
-          [first](sd_bus_message* message) {
-            return sd_bus_message_append_basic(message, 'i', &first);
-          },
-          [this, &job](sd_bus_message* reply) {
-            auto child = readObjectRef(reply);
-            if (child && child->busName.empty()) child->busName = ownBusName_;
-            if (!child || child->busName != ownBusName_ || isNullObject(*child)) {
-              job.facts->children.emplace();
-              return;
-            }
-            requestIfOpen(job, jobFor(*child));
-          });
+      batch_.call(job.path, kAccessibleInterface, "GetChildAtIndex", int32Argument(0),
+                  [this, &job](sd_bus_message* reply) {
+                    auto child = readObjectRef(reply);
+                    if (child && child->busName.empty()) child->busName = ownBusName_;
+                    if (!child || child->busName != ownBusName_ || isNullObject(*child)) {
+                      job.facts->children.emplace();
+                      return;
+                    }
+                    requestIfOpen(job, jobFor(*child));
+                  });
     }
   }
 
@@ -456,16 +444,12 @@ class FactsFetch {
     facts.children.emplace(count, ObjectRef{ownBusName_, kNullObjectPath});
     auto pending = std::make_shared<std::size_t>(count);
     for (std::size_t i = 0; i < count; ++i) {
-      auto index = static_cast<std::int32_t>(i);
-      batch_.call(
-          job.path, kAccessibleInterface, "GetChildAtIndex",
-          [index](sd_bus_message* message) {
-            return sd_bus_message_append_basic(message, 'i', &index);
-          },
-          [this, &job, i, pending](sd_bus_message* reply) {
-            if (auto child = readObjectRef(reply)) (*job.facts->children)[i] = *child;
-            if (--*pending == 0) listedChildren(job);
-          });
+      batch_.call(job.path, kAccessibleInterface, "GetChildAtIndex",
+                  int32Argument(static_cast<std::int32_t>(i)),
+                  [this, &job, i, pending](sd_bus_message* reply) {
+                    if (auto child = readObjectRef(reply)) (*job.facts->children)[i] = *child;
+                    if (--*pending == 0) listedChildren(job);
+                  });
     }
   }
 

@@ -80,21 +80,16 @@ std::optional<ScrollBarFacts> fetchVerticalScrollBar(BusChannel& channel,
   batch.run();
   // A bar without the Value interface (GTK 4.8's) holds its value in its first child.
   BusBatch children(channel);
-  std::int32_t first = 0;
   for (std::size_t i = 0; i < bars.size(); ++i) {
     if (holdsValue(bars[i]) || !bars[i].interfaces) continue;
-    children.call(
-        bars[i].object.path, kAccessibleInterface, "GetChildAtIndex",
-        [&first](sd_bus_message* message) {
-          return sd_bus_message_append_basic(message, 'i', &first);
-        },
-        [&bars, &ranges, i](sd_bus_message* reply) {
-          auto child = readObjectRef(reply);
-          if (!child || isNullObject(*child)) return;
-          if (child->busName.empty()) child->busName = bars[i].object.busName;
-          // Only an object of the same application is asked on this channel.
-          if (child->busName == bars[i].object.busName) ranges[i].object = *child;
-        });
+    children.call(bars[i].object.path, kAccessibleInterface, "GetChildAtIndex", int32Argument(0),
+                  [&bars, &ranges, i](sd_bus_message* reply) {
+                    auto child = readObjectRef(reply);
+                    if (!child || isNullObject(*child)) return;
+                    if (child->busName.empty()) child->busName = bars[i].object.busName;
+                    // Only an object of the same application is asked on this channel.
+                    if (child->busName == bars[i].object.busName) ranges[i].object = *child;
+                  });
   }
   children.run();
   BusBatch rangeFacts(channel);
